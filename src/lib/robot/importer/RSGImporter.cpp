@@ -23,8 +23,9 @@ const char* const RSGImporter::DATA_FOLDER = "/usr/local/share/rcssserver3d/";
 
 namespace {
 
-// A scene file larger than this is refused rather than read.
-const std::string::size_type MAX_FILE_SIZE = 16 * 1024 * 1024;
+// A scene file larger than this is refused rather than read (the largest
+// robot file is some 20 kB).
+const std::string::size_type MAX_FILE_SIZE = 1024 * 1024;
 
 [[noreturn]] void fail(const std::string& message)
 {
