@@ -294,17 +294,14 @@ TEST(NestedFiles, SelfImportIsAnError)
     EXPECT_TRUE(failsWith(importFile(dir, "a.rsg"), "the scene file a.rsg imports itself."));
 }
 
-TEST(NestedFiles, CycleThroughAnotherSpellingEndsAtTheDepthLimit)
+TEST(NestedFiles, CycleThroughAnotherSpellingIsCaughtOnTheNextLap)
 {
     SceneDir dir;
-    // "./loop.rsg", ".//loop.rsg", ... name the same file with ever new texts
-    dir.write("loop.rsg", scene("(templ $p)(nd Transform (importScene .//loop.rsg x))"));
+    // loop.rsg and ./loop.rsg name the same file; the path in a file is fixed
+    // text, so the second lap repeats a name already being imported
+    dir.write("loop.rsg", scene("(templ $p)(nd Transform (importScene ./loop.rsg x))"));
     dir.write("start.rsg", scene("(nd Transform (importScene loop.rsg x))"));
-    const Outcome o = importFile(dir, "start.rsg");
-    EXPECT_FALSE(o.ok);
-    EXPECT_FALSE(o.error.empty());
-    // .//loop.rsg is the same text each time: caught as a cycle at once
-    EXPECT_TRUE(failsWith(o, "the scene file .//loop.rsg imports itself."));
+    EXPECT_TRUE(failsWith(importFile(dir, "start.rsg"), "the scene file ./loop.rsg imports itself."));
 }
 
 TEST(NestedFiles, DepthIsCapped)

@@ -1,4 +1,5 @@
 #include "robot/importer/RSGImporter.h"
+#include "robot/importer/SexpNodes.h"
 
 #include "parser/SexpParser.h"
 
@@ -18,6 +19,7 @@ namespace robot {
 namespace importer {
 
 using parser::SexpParser;
+using namespace sexp_nodes;
 
 const char* const RSGImporter::DATA_FOLDER = "/usr/local/share/rcssserver3d/";
 
@@ -26,21 +28,6 @@ namespace {
 // A scene file larger than this is refused rather than read (the largest
 // robot file is some 20 kB).
 const std::string::size_type MAX_FILE_SIZE = 1024 * 1024;
-
-[[noreturn]] void fail(const std::string& message)
-{
-    throw RSGImporterException(message, true);
-}
-
-bool isAtom(const sexp_t* s)
-{
-    return s != nullptr && s->ty == SEXP_VALUE && s->val != nullptr;
-}
-
-bool isList(const sexp_t* s)
-{
-    return s != nullptr && s->ty == SEXP_LIST;
-}
 
 // Frees a parsed tree without recursion: sfsexp's own destroy_sexp recurses
 // along every list, which a long or deep list turns into a stack overflow.
