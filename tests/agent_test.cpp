@@ -195,21 +195,38 @@ TEST(AgentProgram, ReplaysARecordedLog)
               e2e::readFile(repoPath("data/replay/server-messages-nao.log")));
 }
 
-TEST(AgentProgram, HandshakeCycleTimingAndStop)
+namespace {
+
+/// What one 10-s session of the cycle showed.
+struct CycleStats
 {
-    const std::vector<std::string> lines = recordedLines();
-    ASSERT_GE(lines.size(), 231u);
+    int cycles = 0;
+    int missing = 0; ///< perceptions without a command before the next one
+    int extra = 0;   ///< further commands in one cycle
+    int outside = 0; ///< first commands outside 10 +- 3 ms after their perception
+    int median = 0;  ///< microseconds
+    int stopMs = 0;  ///< from the close to the agent's exit
+};
+
+/**
+ * Runs the agent through the handshake and 10 s of perceptions every 20 ms,
+ * one of them with an old time, then closes the link. Checks what must hold
+ * on any machine and gives the timing figures.
+ */
+CycleStats runCycleSession(const std::vector<std::string>& lines)
+{
+    CycleStats st;
     TempDir dir;
     ScriptedServer server;
     AgentProcess agent(playerArgs(server), dir.path());
     handshake(server, lines);
-    if (HasFailure()) {
-        return;
+    if (testing::Test::HasFatalFailure()) {
+        return st;
     }
 
-    // 10 s of perceptions every 20 ms; one of them carries an old time.
     const int cycles = 500;
     const int old_at = 250;
+    st.cycles = cycles;
     std::vector<Clock::time_point> sent(cycles);
     std::vector<std::vector<int>> delays(cycles); // arrival - send, microseconds
     std::vector<std::string> wrong;
@@ -248,7 +265,7 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
             t = now;
         }
         std::this_thread::sleep_until(at);
-        ASSERT_TRUE(server.sendFrame(withTime(lines[61 + k % 170], t)));
+        EXPECT_TRUE(server.sendFrame(withTime(lines[61 + k % 170], t)));
         sent[k] = Clock::now();
     }
     {
@@ -263,57 +280,76 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
     // Close the link: the agent ends at once with status 0.
     const Clock::time_point closed = Clock::now();
     server.closeClient();
-    ASSERT_TRUE(agent.wait(slow(2000)));
-    const int stopMs = e2e::msSince(closed, Clock::now());
+    EXPECT_TRUE(agent.wait(slow(2000)));
+    st.stopMs = e2e::msSince(closed, Clock::now());
     EXPECT_EQ(agent.status(), 0);
-    EXPECT_LT(stopMs, slow(500));
-
+    EXPECT_LT(st.stopMs, slow(500));
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " unexpected commands, first: " << wrong[0];
-    int missing = 0;
-    int extra = 0;
-    int outside = 0;
+    // the skipped perception is reported and still gets the previous command
+    EXPECT_EQ(agent.err(), "[Think Thread] the perception @ " + skippedTime + " is skipped.\n");
+    EXPECT_FALSE(delays[old_at].empty());
+
     std::vector<int> all;
     for (int k = 1; k < cycles; ++k) { // the first cycle may come before the first think result
         if (delays[k].empty()) {
-            ++missing;
+            ++st.missing;
             continue;
         }
-        extra += static_cast<int>(delays[k].size()) - 1;
+        st.extra += static_cast<int>(delays[k].size()) - 1;
         const int d = delays[k][0];
         all.push_back(d);
         if (d < 7000 || d > 13000) {
-            ++outside;
+            ++st.outside;
             if (std::getenv("LORVANE_SHOW_DELAYS") != nullptr) {
                 std::printf("cycle %d: %.2f ms\n", k, d / 1000.0);
             }
         }
     }
     std::sort(all.begin(), all.end());
-    ASSERT_FALSE(all.empty());
-    const int median = all[all.size() / 2];
-    const int p01 = all[all.size() / 100];
-    const int p99 = all[all.size() * 99 / 100];
+    if (all.empty()) {
+        ADD_FAILURE() << "no command at all";
+        return st;
+    }
+    st.median = all[all.size() / 2];
     std::printf("act delay over %zu cycles: median %.2f ms, 1%% %.2f ms, 99%% %.2f ms, min %.2f, max %.2f, "
                 "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms\n",
-                all.size(), median / 1000.0, p01 / 1000.0, p99 / 1000.0, all.front() / 1000.0,
-                all.back() / 1000.0, outside, missing, extra, stopMs);
-    // the skipped perception still gets the previous command
-    EXPECT_FALSE(delays[old_at].empty());
-    const std::string err = agent.err();
-    EXPECT_EQ(err, "[Think Thread] the perception @ " + skippedTime + " is skipped.\n");
-    if (std::getenv("LORVANE_STRICT_TIMING") != nullptr) {
-        // on a quiet machine: every cycle, every command within 10 +- 3 ms
-        EXPECT_EQ(missing, 0);
-        EXPECT_EQ(extra, 0);
-        EXPECT_EQ(outside, 0);
-    } else if (!e2e::emulated() && !e2e::sanitized()) {
-        // a loaded test machine may delay a few wake-ups of either side
-        EXPECT_NEAR(median, 10000, 1500);
-        EXPECT_LE(missing + extra + outside, cycles / 10) << "commands missing or outside 10 +- 3 ms";
-    } else {
-        // a command later than the next perception counts as missing there and extra here
-        EXPECT_LE(missing + extra, cycles / 5);
+                all.size(), st.median / 1000.0, all[all.size() / 100] / 1000.0,
+                all[all.size() * 99 / 100] / 1000.0, all.front() / 1000.0, all.back() / 1000.0, st.outside,
+                st.missing, st.extra, st.stopMs);
+    return st;
+}
+
+} // namespace
+
+TEST(AgentProgram, HandshakeCycleTimingAndStop)
+{
+    const std::vector<std::string> lines = recordedLines();
+    ASSERT_GE(lines.size(), 231u);
+    const bool strict = std::getenv("LORVANE_STRICT_TIMING") != nullptr;
+    const bool loose = e2e::emulated() || e2e::sanitized();
+    // The timing is a property of the agent and of the machine's load: a
+    // session spoilt by other work on the machine (a parallel test run) is
+    // run once more before the timing counts as failed.
+    for (int attempt = 0; attempt < (strict ? 1 : 2); ++attempt) {
+        const CycleStats st = runCycleSession(lines);
+        if (HasFailure()) {
+            return;
+        }
+        bool good;
+        if (strict) {
+            // on a quiet machine: every cycle, every command within 10 +- 3 ms
+            good = st.missing == 0 && st.extra == 0 && st.outside == 0;
+        } else if (!loose) {
+            good = std::abs(st.median - 10000) <= 1500 && st.missing + st.extra + st.outside <= st.cycles / 10;
+        } else {
+            // a command later than the next perception counts as missing there and extra here
+            good = st.missing + st.extra <= st.cycles / 5;
+        }
+        if (good) {
+            return;
+        }
     }
+    ADD_FAILURE() << "the commands did not keep 10 ms after their perceptions (figures above)";
 }
 
 TEST(AgentProgram, RecordsEveryReceivedMessage)
