@@ -187,6 +187,11 @@ TEST_F(NaoJoints, WholeListsAndMessages)
     EXPECT_EQ(22u, all.jointMap().size());
     EXPECT_EQ(model().degreeOfFreedom(), all.jointMap().size());
 
+    // a quote in a heard text does not swallow the joint lists after it
+    JointPerception quoted;
+    EXPECT_TRUE(quoted.update(std::string("(hear 1.00 self a\"b)(HJ (n hj1) (ax 9))")));
+    EXPECT_FLOAT_EQ(9.0f, quoted.jointAng(0));
+
     JointPerception none;
     EXPECT_TRUE(none.update(std::string()));
     EXPECT_TRUE(none.update(std::string("(HJ (n hj1) (ax 9)")));

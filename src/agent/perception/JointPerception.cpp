@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <vector>
 
 #include "action/JointAction.h"
 #include "core/BodyNames.h"
 #include "parser/SexpParser.h"
+#include "perception/MessageReader.h"
 #include "robot/Robot.h"
 #include "robot/humanoid/Humanoid.h"
 
@@ -239,21 +239,12 @@ bool JointPerception::update(const sexp_t* node)
 
 bool JointPerception::update(const std::string& msg)
 {
-    if (msg.empty())
-        return true;
-    // the parser works in place on a writable buffer
-    std::vector<char> buffer(msg.begin(), msg.end());
-    buffer.push_back('\0');
-    pcont_t* cc = init_continuation(buffer.data());
-    if (cc == nullptr)
-        return true;
-    sexp_t* sx = iparse_sexp(buffer.data(), msg.size(), cc);
-    while (sx != nullptr) {
+    // the perception record's reader, which copes with quotes in texts
+    MessageReader reader(msg);
+    while (sexp_t* sx = reader.next()) {
         update(sx);
         destroy_sexp(sx);
-        sx = iparse_sexp(buffer.data(), msg.size(), cc);
     }
-    destroy_continuation(cc);
     return true;
 }
 
