@@ -1,0 +1,217 @@
+#include "perception/MessageReader.h"
+
+#include <iostream>
+#include <vector>
+
+namespace perception {
+
+namespace {
+
+bool isBlank(unsigned char c)
+{
+    return c <= ' ' || c == 0x7f;
+}
+
+// Characters that sfsexp reads as plain atom characters in every position.
+bool isPlainAtomChar(unsigned char c)
+{
+    if (c == '\\' || c == ';') {
+        return false;
+    }
+    return (c >= '*' && c <= '~') || c > 127 || c == '!' || (c >= '#' && c <= '&');
+}
+
+bool isSfsexpBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether sfsexp reads @p text exactly as the tokeniser does: only plain
+// characters, no ')' without its '(', and no list too deep or too long.
+bool isPlain(const std::string& text)
+{
+    unsigned int depth = 0;
+    unsigned int nodes = 0;
+    bool inAtom = false;
+    for (unsigned char c : text) {
+        if (c == '(') {
+            ++depth;
+            ++nodes;
+            inAtom = false;
+            if (depth > MessageReader::max_depth || nodes > MessageReader::max_nodes) {
+                return false;
+            }
+        } else if (c == ')') {
+            if (depth == 0) {
+                return false;
+            }
+            --depth;
+            inAtom = false;
+            if (depth == 0) {
+                nodes = 0;
+            }
+        } else if (isSfsexpBlank(c)) {
+            inAtom = false;
+        } else if (isPlainAtomChar(c)) {
+            if (!inAtom) {
+                inAtom = true;
+                if (++nodes > MessageReader::max_nodes) {
+                    return false;
+                }
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+MessageReader::MessageReader(const std::string& msg, bool forceTokeniser)
+    : mText(msg), mCont(nullptr), mPos(0)
+{
+    if (!forceTokeniser && isPlain(mText)) {
+        mCont = init_continuation(&mText[0]);
+    }
+}
+
+MessageReader::~MessageReader()
+{
+    if (mCont != nullptr) {
+        destroy_continuation(mCont);
+    }
+}
+
+sexp_t* MessageReader::next()
+{
+    if (mCont != nullptr) {
+        return iparse_sexp(&mText[0], mText.size(), mCont);
+    }
+    return nextTokenised();
+}
+
+sexp_t* MessageReader::nextTokenised()
+{
+    const std::string::size_type n = mText.size();
+    for (;;) {
+        while (mPos < n && isBlank(static_cast<unsigned char>(mText[mPos]))) {
+            ++mPos;
+        }
+        if (mPos >= n) {
+            return nullptr;
+        }
+        const char c = mText[mPos];
+        if (c == ')') {
+            ++mPos; // a ')' without its '('
+            continue;
+        }
+        if (c != '(') {
+            // a top-level atom: not a perceptor list
+            while (mPos < n && mText[mPos] != '(' && mText[mPos] != ')' &&
+                   !isBlank(static_cast<unsigned char>(mText[mPos]))) {
+                ++mPos;
+            }
+            continue;
+        }
+
+        // Find the end of this list and check its size first.
+        std::string::size_type end = mPos;
+        unsigned int depth = 0;
+        unsigned int maxDepth = 0;
+        unsigned int nodes = 0;
+        bool inAtom = false;
+        for (; end < n; ++end) {
+            const unsigned char ch = static_cast<unsigned char>(mText[end]);
+            if (ch == '(') {
+                ++depth;
+                ++nodes;
+                inAtom = false;
+                if (depth > maxDepth) {
+                    maxDepth = depth;
+                }
+            } else if (ch == ')') {
+                --depth;
+                inAtom = false;
+                if (depth == 0) {
+                    break;
+                }
+            } else if (isBlank(ch)) {
+                inAtom = false;
+            } else if (!inAtom) {
+                inAtom = true;
+                ++nodes;
+            }
+        }
+        if (end >= n) {
+            mPos = n; // unfinished last list
+            return nullptr;
+        }
+        const std::string::size_type begin = mPos;
+        mPos = end + 1;
+        if (maxDepth > max_depth || nodes > max_nodes) {
+            std::cerr << "[Perception] a list of " << nodes << " elements and " << maxDepth
+                      << " levels is skipped\n";
+            continue;
+        }
+
+        // Build the tree: a stack of open lists with their last element.
+        struct Open
+        {
+            sexp_t* list;
+            sexp_t* last;
+        };
+        std::vector<Open> open;
+        sexp_t* root = nullptr;
+        std::string atom;
+        std::string::size_type i = begin;
+        auto append = [&open](sexp_t* s) {
+            Open& top = open.back();
+            if (top.last == nullptr) {
+                top.list->list = s;
+            } else {
+                top.last->next = s;
+            }
+            top.last = s;
+        };
+        while (i <= end) {
+            const unsigned char ch = static_cast<unsigned char>(mText[i]);
+            if (ch == '(') {
+                sexp_t* l = new_sexp_list(nullptr);
+                if (l == nullptr) {
+                    destroy_sexp(root);
+                    return nullptr;
+                }
+                if (open.empty()) {
+                    root = l;
+                } else {
+                    append(l);
+                }
+                open.push_back(Open{l, nullptr});
+                ++i;
+            } else if (ch == ')') {
+                open.pop_back();
+                ++i;
+            } else if (isBlank(ch)) {
+                ++i;
+            } else {
+                std::string::size_type j = i;
+                while (j < end && mText[j] != '(' && mText[j] != ')' &&
+                       !isBlank(static_cast<unsigned char>(mText[j]))) {
+                    ++j;
+                }
+                atom.assign(mText, i, j - i);
+                sexp_t* a = new_sexp_atom(atom.c_str(), atom.size(), SEXP_BASIC);
+                if (a == nullptr) {
+                    destroy_sexp(root);
+                    return nullptr;
+                }
+                append(a);
+                i = j;
+            }
+        }
+        return root;
+    }
+}
+
+} // namespace perception
