@@ -1,0 +1,552 @@
+// Scene nodes: the class names that "nd" accepts, the device made for each,
+// and the functions that configure the devices.
+
+#include "robot/importer/RSGImporter.h"
+
+#include "robot/device/Body.h"
+#include "robot/device/Device.h"
+#include "robot/device/Transform.h"
+#include "robot/device/collider/Collider.h"
+#include "robot/device/effector/Effector.h"
+#include "robot/device/joint/Joint.h"
+#include "robot/device/sensor/Sensor.h"
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <typeinfo>
+
+namespace robot {
+namespace importer {
+
+using namespace robot::device;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw RSGImporterException(message, true);
+}
+
+bool isAtom(const sexp_t* s)
+{
+    return s != nullptr && s->ty == SEXP_VALUE && s->val != nullptr;
+}
+
+bool isList(const sexp_t* s)
+{
+    return s != nullptr && s->ty == SEXP_LIST;
+}
+
+const sexp_t* nth(const sexp_t* node, unsigned n)
+{
+    while (node != nullptr && n > 0) {
+        node = node->next;
+        --n;
+    }
+    return node;
+}
+
+// Classes of the simulator that the agent does not model: the node and its
+// whole body are passed over.
+const std::set<std::string>& passedOver()
+{
+    static const std::set<std::string> names = {"SingleMatNode", "CCylinder", "Box", "Sphere",
+                                                "TouchPerceptorHandler", "AgentCollisionHandler"};
+    return names;
+}
+
+std::string alias(const std::string& name)
+{
+    if (name == "RigidBody") return "Body";
+    if (name == "Cylinder" || name == "Capsule") return "CCylinder";
+    if (name == "CapsuleCollider") return "CCylinderCollider";
+    return name;
+}
+
+} // namespace
+
+const std::map<std::string, RSGImporter::TImportFunc>& RSGImporter::deviceClasses()
+{
+    static const std::map<std::string, TImportFunc> classes = {
+        {"Space", &RSGImporter::importDevice<Space>},
+        {"Transform", &RSGImporter::importDevice<Transform>},
+        {"AgentAspect", &RSGImporter::importDevice<AgentAspect>},
+        {"AgentState", &RSGImporter::importDevice<AgentState>},
+        {"InitEffector", &RSGImporter::importDevice<effector::InitEffector>},
+        {"SingleMatInitEffector", &RSGImporter::importDevice<effector::SingleMatInitEffector>},
+        {"StaticMeshInitEffector", &RSGImporter::importDevice<effector::StaticMeshInitEffector>},
+        {"BeamEffector", &RSGImporter::importDevice<effector::BeamEffector>},
+        {"SayEffector", &RSGImporter::importDevice<effector::SayEffector>},
+        {"AgentSyncEffector", &RSGImporter::importDevice<effector::AgentSyncEffector>},
+        {"UniversalJointEffector", &RSGImporter::importDevice<effector::UniversalJointEffector>},
+        {"HingeEffector", &RSGImporter::importDevice<effector::HingeJointEffector>},
+        {"Body", &RSGImporter::importDevice<Body>},
+        {"DragController", &RSGImporter::importDevice<DragController>},
+        {"BoxCollider", &RSGImporter::importDevice<collider::BoxCollider>},
+        {"SphereCollider", &RSGImporter::importDevice<collider::SphereCollider>},
+        {"CCylinderCollider", &RSGImporter::importDevice<collider::CCylinderCollider>},
+        {"TransformCollider", &RSGImporter::importDevice<collider::TransformCollider>},
+        {"ContactJointHandler", &RSGImporter::importDevice<collider::ContactJointHandler>},
+        {"HingeJoint", &RSGImporter::importDevice<joint::HingeJoint>},
+        {"FixedJoint", &RSGImporter::importDevice<joint::FixedJoint>},
+        {"UniversalJoint", &RSGImporter::importDevice<joint::UniversalJoint>},
+        {"TimePerceptor", &RSGImporter::importDevice<sensor::TimeSensor>},
+        {"GameStatePerceptor", &RSGImporter::importDevice<sensor::GameStateSensor>},
+        {"HearPerceptor", &RSGImporter::importDevice<sensor::HearSensor>},
+        {"GyroRatePerceptor", &RSGImporter::importDevice<sensor::GyroRateSensor>},
+        {"Accelerometer", &RSGImporter::importDevice<sensor::AccelerometerSensor>},
+        {"VisionPerceptor", &RSGImporter::importDevice<sensor::VisionSensor>},
+        {"RestrictedVisionPerceptor", &RSGImporter::importDevice<sensor::RestrictedVisionSensor>},
+        {"UniversalJointPerceptor", &RSGImporter::importDevice<sensor::UniversalJointSensor>},
+        {"HingePerceptor", &RSGImporter::importDevice<sensor::HingeJointSensor>},
+        {"ForceResistancePerceptor", &RSGImporter::importDevice<sensor::ForceResistanceSensor>},
+        {"Camera", &RSGImporter::importDevice<sensor::Camera>},
+        {"ObjectState", &RSGImporter::importDevice<ObjectState>},
+    };
+    return classes;
+}
+
+bool RSGImporter::importNode(const sexp_t* args, const TDefinesMap& defs, const TNodePtr& parent)
+{
+    if (!isAtom(args)) {
+        fail("unknow node name formate.");
+    }
+    const std::string name = alias(args->val);
+    if (passedOver().count(name) != 0) {
+        return true;
+    }
+    const std::map<std::string, TImportFunc>& classes = deviceClasses();
+    const std::map<std::string, TImportFunc>::const_iterator it = classes.find(name);
+    if (it == classes.end()) {
+        fail("can not create " + name);
+    }
+    return (this->*(it->second))(args->next, defs, parent);
+}
+
+template <class T>
+bool RSGImporter::importDevice(const sexp_t* body, TDefinesMap defs, const TNodePtr& parent)
+{
+    NestingGuard guard(mNesting, "nodes");
+    std::shared_ptr<T> dev = std::make_shared<T>();
+    TNodePtr node = device::TDeviceNode::create(dev);
+    parent->addChild(node);
+    mCurrentNode = node;
+
+    for (const sexp_t* s = body; s != nullptr; s = s->next) {
+        if (!isList(s)) {
+            fail("unknow formate for class Device.");
+        }
+        const sexp_t* what = s->list;
+        if (!isAtom(what)) {
+            fail("unknow function formate for class Device.");
+        }
+        std::string name(what->val);
+        const sexp_t* args = what->next;
+        if (name == "nd") {
+            if (!importNode(args, defs, node)) return false;
+        } else if (name == "importScene") {
+            if (!importScene(args, defs, node)) return false;
+        } else if (name == "def") {
+            if (!define(args, defs)) return false;
+        } else {
+            if (name == "setCapsuleTotal") {
+                name = "setCappedCylinderTotal";
+            } else if (name == "CapsuleCollider") {
+                name = "CCylinderCollider";
+            }
+            if (!invoke(*dev, name, args, defs)) {
+                fail(std::string("unknow ") + typeid(*dev).name() + " function: " + name);
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// functions per class; each hands names it does not know to its base
+// ---------------------------------------------------------------------------
+
+bool RSGImporter::invoke(Device& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "switch") {
+        return true;
+    }
+    if (name == "setName") {
+        std::string n;
+        calValue(args, defs, n);
+        d.setName(n);
+        return true;
+    }
+    return false;
+}
+
+bool RSGImporter::invoke(Space& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "disableInnerCollision") {
+        bool b = false;
+        if (!readFlag(args, defs, b)) fail("unknow disableInnerCollision value.");
+        d.disableInnerCollision(b);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(Transform& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    math::Vector3f v;
+    if (name == "setLocalPos") {
+        if (!calVector3f(args, defs, v)) fail("unknow setLocalPos value.");
+        d.setLocalPos(v);
+        return true;
+    }
+    if (name == "setLocalRotation") {
+        if (!calVector3f(args, defs, v)) fail("unknow setLocalRotation value.");
+        d.setLocalRotation(v);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    float mass = 0;
+    math::Vector3f size;
+    if (name == "setBox" || name == "setBoxTotal") {
+        calValue(args, defs, mass);
+        if (!calVector3f(nth(args, 1), defs, size)) fail("unknow " + name + " value.");
+        if (name == "setBox") {
+            d.setBox(mass, size);
+        } else {
+            d.setBoxTotal(mass, size);
+        }
+        return true;
+    }
+    if (name == "setSphere" || name == "setSphereTotal") {
+        float radius = 0;
+        calValue(args, defs, mass);
+        calValue(nth(args, 1), defs, radius);
+        if (name == "setSphere") {
+            d.setSphere(mass, radius);
+        } else {
+            d.setSphereTotal(mass, radius);
+        }
+        return true;
+    }
+    if (name == "setCappedCylinderTotal") {
+        float radius = 0, length = 0;
+        calValue(args, defs, mass);
+        calValue(nth(args, 1), defs, radius);
+        calValue(nth(args, 2), defs, length);
+        d.setCappedCylinderTotal(mass, radius, length);
+        return true;
+    }
+    if (name == "addBox") {
+        math::Vector3f pos, rot;
+        calValue(args, defs, mass);
+        calVector3f(nth(args, 1), defs, size);
+        if (nth(args, 4) == nullptr) return false;
+        calVector3f(nth(args, 4), defs, pos);
+        if (nth(args, 7) == nullptr) return false;
+        calVector3f(nth(args, 7), defs, rot);
+        d.addBox(mass, size, pos, rot);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(DragController& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    float f = 0;
+    if (name == "setAngularDrag") {
+        calValue(args, defs, f);
+        d.setAngularDrag(f);
+        return true;
+    }
+    if (name == "setLinearDrag") {
+        calValue(args, defs, f);
+        d.setLinearDrag(f);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(ObjectState& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "setID") {
+        std::string id;
+        calValue(args, defs, id);
+        d.setID(id);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(collider::Collider& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    math::Vector3f v;
+    if (name == "addNotCollideWithColliderName") {
+        std::string other;
+        bool isAdd = false;
+        calValue(args, defs, other);
+        calValue(nth(args, 1), defs, isAdd);
+        d.addNotCollideWithColliderName(other, isAdd);
+        return true;
+    }
+    if (name == "setLocalPosition") {
+        if (!calVector3f(args, defs, v)) fail("unknow setLocalPosition value.");
+        d.setLocalPosition(v);
+        return true;
+    }
+    if (name == "setRotation") {
+        if (!calVector3f(args, defs, v)) fail("unknow setRotation value.");
+        d.setRotation(v);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(collider::BoxCollider& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "setBoxLengths") {
+        math::Vector3f v;
+        if (!calVector3f(args, defs, v)) fail("unknow setBoxLengths value.");
+        d.setBoxLengths(v);
+        return true;
+    }
+    return invoke(static_cast<collider::Collider&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(collider::SphereCollider& d, const std::string& name,
+                         const sexp_t* args, const TDefinesMap& defs)
+{
+    if (name == "setRadius") {
+        float r = 0;
+        calValue(args, defs, r);
+        d.setRadius(r);
+        return true;
+    }
+    return invoke(static_cast<collider::Collider&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(collider::CCylinderCollider& d, const std::string& name,
+                         const sexp_t* args, const TDefinesMap& defs)
+{
+    if (name == "setParams") {
+        float radius = 0, length = 0;
+        calValue(args, defs, radius);
+        calValue(nth(args, 1), defs, length);
+        d.setParams(radius, length);
+        return true;
+    }
+    return invoke(static_cast<collider::Collider&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(collider::ContactJointHandler& d, const std::string& name,
+                         const sexp_t* args, const TDefinesMap& defs)
+{
+    typedef void (collider::ContactJointHandler::*TFlagSetter)(bool);
+    typedef void (collider::ContactJointHandler::*TFloatSetter)(float);
+    static const std::map<std::string, TFlagSetter> flags = {
+        {"setContactBounceMode", &collider::ContactJointHandler::setContactBounceMode},
+        {"setContactSlipMode", &collider::ContactJointHandler::setContactSlipMode},
+        {"setContactSoftERPMode", &collider::ContactJointHandler::setContactSoftERPMode},
+        {"setContactSoftCFMMode", &collider::ContactJointHandler::setContactSoftCFMMode},
+    };
+    static const std::map<std::string, TFloatSetter> floats = {
+        {"setContactBounceValue", &collider::ContactJointHandler::setContactBounceValue},
+        {"setMinBounceVel", &collider::ContactJointHandler::setMinBounceVel},
+        {"setContactSlip", &collider::ContactJointHandler::setContactSlip},
+        {"setContactSoftERP", &collider::ContactJointHandler::setContactSoftERP},
+        {"setContactSoftCFM", &collider::ContactJointHandler::setContactSoftCFM},
+    };
+    const std::map<std::string, TFlagSetter>::const_iterator flag = flags.find(name);
+    if (flag != flags.end()) {
+        bool b = false;
+        if (!readFlag(args, defs, b)) fail("unknow " + name + " value.");
+        (d.*(flag->second))(b);
+        return true;
+    }
+    const std::map<std::string, TFloatSetter>::const_iterator number = floats.find(name);
+    if (number != floats.end()) {
+        float f = 0;
+        calValue(args, defs, f);
+        (d.*(number->second))(f);
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(sensor::Sensor& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "setInterval") {
+        int i = 0;
+        if (!calValue(args, defs, i)) fail("unknow setInterval value.");
+        d.setInterval(static_cast<unsigned>(i));
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(sensor::VisionSensor& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    typedef void (sensor::VisionSensor::*TFlagSetter)(bool);
+    static const std::map<std::string, TFlagSetter> flags = {
+        {"setSenseMyPos", &sensor::VisionSensor::setSenseMyPos},
+        {"setStaticSenseAxis", &sensor::VisionSensor::setStaticSenseAxis},
+        {"addNoise", &sensor::VisionSensor::addNoise},
+    };
+    const std::map<std::string, TFlagSetter>::const_iterator flag = flags.find(name);
+    if (flag != flags.end()) {
+        bool b = false;
+        if (!readFlag(args, defs, b)) fail("unknow " + name + " value.");
+        (d.*(flag->second))(b);
+        return true;
+    }
+    return invoke(static_cast<sensor::Sensor&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(sensor::RestrictedVisionSensor& d, const std::string& name,
+                         const sexp_t* args, const TDefinesMap& defs)
+{
+    if (name == "setViewCones") {
+        float h = 0, v = 0;
+        calValue(args, defs, h);
+        calValue(nth(args, 1), defs, v);
+        d.setViewCones(h, v);
+        return true;
+    }
+    if (name == "setSenseMyTrans" || name == "setSenseLine") {
+        bool b = false;
+        if (!readFlag(args, defs, b)) fail("unknow " + name + " value.");
+        if (name == "setSenseMyTrans") {
+            d.setSenseMyTrans(b);
+        } else {
+            d.setSenseLine(b);
+        }
+        return true;
+    }
+    return invoke(static_cast<sensor::VisionSensor&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    typedef void (joint::Joint::*TAxisSetter)(unsigned, float);
+    static const std::map<std::string, TAxisSetter> axisSetters = {
+        {"setMaxMotorForce", &joint::Joint::setMaxMotorForce},
+        {"setLowStopDeg", &joint::Joint::setLowStopDeg},
+        {"setHighStopDeg", &joint::Joint::setHighStopDeg},
+        {"setCFM", &joint::Joint::setCFM},
+        {"setStopCFM", &joint::Joint::setStopCFM},
+        {"setStopERP", &joint::Joint::setStopERP},
+        {"setFudgeFactor", &joint::Joint::setFudgeFactor},
+        {"setBounce", &joint::Joint::setBounce},
+    };
+    if (name == "attach") {
+        std::string path1, path2;
+        if (!calValue(args, defs, path1) || !calValue(nth(args, 1), defs, path2)) {
+            fail("unknow attach value");
+        }
+        std::shared_ptr<Body> bodies[2];
+        const std::string* paths[2] = {&path1, &path2};
+        for (int i = 0; i < 2; ++i) {
+            const TNodePtr found = mCurrentNode->findByPath(*paths[i]);
+            if (found) {
+                bodies[i] = std::dynamic_pointer_cast<Body>(found->data());
+            }
+            if (!bodies[i]) {
+                fail("can not find body: " + *paths[i]);
+            }
+        }
+        d.attach(bodies[0], bodies[1]);
+        return true;
+    }
+    if (name == "setAnchor") {
+        math::Vector3f v;
+        if (!calVector3f(args, defs, v)) fail("unknow setAnchor value.");
+        d.setAnchor(v);
+        return true;
+    }
+    const std::map<std::string, TAxisSetter>::const_iterator setter = axisSetters.find(name);
+    if (setter != axisSetters.end()) {
+        int axis = 0;
+        float value = 0;
+        if (!calValue(args, defs, axis)) fail("unknow " + name + " value.");
+        calValue(nth(args, 1), defs, value);
+        (d.*(setter->second))(static_cast<unsigned>(axis), value);
+        return true;
+    }
+    if (name == "setJointMaxSpeed1" || name == "setJointMaxSpeed2") {
+        float f = 0;
+        calValue(args, defs, f);
+        if (name == "setJointMaxSpeed1") {
+            d.setJointMaxSpeed1(f);
+        } else {
+            d.setJointMaxSpeed2(f);
+        }
+        return true;
+    }
+    return invoke(static_cast<Device&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(joint::HingeJoint& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "setAxis") {
+        if (args == nullptr) {
+            return false;
+        }
+        if (args->next != nullptr) {
+            math::Vector3f v;
+            calVector3f(args, defs, v);
+            d.setAxis(v);
+        } else {
+            int index = 0;
+            if (!calValue(args, defs, index)) return false;
+            d.setAxis(index);
+        }
+        return true;
+    }
+    return invoke(static_cast<joint::Joint&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(joint::UniversalJoint& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    math::Vector3f v;
+    if (name == "setAxis1") {
+        if (!calVector3f(args, defs, v)) fail("unknow setAxis1 value.");
+        d.setAxis1(v);
+        return true;
+    }
+    if (name == "setAxis2") {
+        if (!calVector3f(args, defs, v)) fail("unknow setAxis2 value.");
+        d.setAxis2(v);
+        return true;
+    }
+    return invoke(static_cast<joint::Joint&>(d), name, args, defs);
+}
+
+bool RSGImporter::invoke(joint::FixedJoint& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
+{
+    if (name == "setFixed") {
+        d.setFixed();
+        return true;
+    }
+    return invoke(static_cast<joint::Joint&>(d), name, args, defs);
+}
+
+} // namespace importer
+} // namespace robot
