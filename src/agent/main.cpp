@@ -1,6 +1,36 @@
-// Program entry of the agent. The full start-up (command line, formation,
-// robot model, threads) replaces this once the agent core lands.
+// Program entry of the agent: reads the command line and the formation,
+// starts the team player and runs its threads until the server closes the
+// link.
+//
+// Exit status: 0 after a normal end and after --help; 1 when the formation
+// or the robot model can't be used or the start-up with the server fails;
+// 2 when the command line can't be used.
+
+#include "ClassException.h"
+#include "configuration/Configuration.h"
+#include "soccer/TeamPlayer.h"
+
+#include <iostream>
+
 int main(int argc, char* argv[])
 {
+    try {
+        configuration::Configuration& conf = configuration::Configuration::GetSingleton();
+        if (conf.init(argc, argv) != configuration::Options::PARSE_OK) {
+            return 2;
+        }
+        soccer::TeamPlayer& player = soccer::TeamPlayer::GetSingleton();
+        if (!player.init()) {
+            return 1;
+        }
+        player.runMultiThreads();
+        player.done();
+    } catch (const ClassException<configuration::Formation>& e) {
+        std::cerr << "ClassException<configuration::Formation>" << e.what() << std::endl;
+        return 1;
+    } catch (const ClassException<configuration::Configuration>& e) {
+        std::cerr << "ClassException<configuration::Configuration>" << e.what() << std::endl;
+        return 1;
+    }
     return 0;
 }

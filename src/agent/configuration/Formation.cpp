@@ -38,6 +38,20 @@ float clampTo(float v, float lo, float hi)
     return v;
 }
 
+// A uniform number: decimal digits only.
+bool isDecimal(const char* text)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Owns one expression tree of sfsexp.
 struct SexpHolder
 {
@@ -161,7 +175,7 @@ void Formation::parseOneFormation(const sexp_t* sexp)
     TPlayerDataMap players;
     for (const sexp_t* p = sexp->list->next->next; p != nullptr; p = p->next) {
         unsigned int num = 0;
-        if (!SexpParser::parseGivenValue(p, "player", num)) {
+        if (!SexpParser::parseGivenValue(p, "player", num) || !isDecimal(p->list->next->val)) {
             fail(3, " can not get the player ");
         }
         players[num] = parseFormationData(p->list->next->next);

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include "ClassException.h"
+#include "configuration/Formation.h"
+#include "parser/SexpParser.h"
+
+#include <sexp.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+using configuration::Formation;
+using math::Vector3f;
+
+namespace {
+
+// A formation file in a temporary place, removed with the object.
+class TempFile
+{
+public:
+    explicit TempFile(const std::string& text)
+    {
+        char name[] = "/tmp/lorvane-formation-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) {
+            close(fd);
+        }
+        mPath = name;
+        std::ofstream out(mPath.c_str());
+        out << text;
+    }
+    ~TempFile() { std::remove(mPath.c_str()); }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+const char* const all_keys[] = {"robot", "type", "beforeKickOffBeam", "ourGoalBeam", "oppGoalBeam",
+                                "oppGoalKick", "home", "attack", "defend", "attraction",
+                                "xRange", "yRange", "behindBall"};
+
+std::string shippedPath()
+{
+    return std::string(LORVANE_SOURCE_DIR) + "/formation.conf";
+}
+
+// The shipped file's formations as sfsexp trees, comments removed as the
+// reader does.
+std::vector<sexp_t*> readShippedTrees()
+{
+    std::ifstream in(shippedPath().c_str());
+    std::string text;
+    std::string line;
+    while (std::getline(in, line)) {
+        text += line.substr(0, line.find(';'));
+    }
+    std::vector<sexp_t*> trees;
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    pcont_t* cc = init_continuation(buf.data());
+    while (sexp_t* s = iparse_sexp(buf.data(), text.size(), cc)) {
+        trees.push_back(s);
+    }
+    destroy_continuation(cc);
+    return trees;
+}
+
+// Loads a text and gives the formation error's message ("" when it loads).
+std::string loadError(Formation& f, const std::string& text)
+{
+    TempFile file(text);
+    testing::internal::CaptureStdout();
+    std::string msg;
+    try {
+        f.loadFile(file.path());
+    } catch (const ClassException<Formation>& e) {
+        msg = e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    return msg;
+}
+
+const std::string full_entry =
+    "(robot rsg/agent/nao/nao.rsg)(type PT_GOALKEEPER)(beforeKickOffBeam -10 0 0)"
+    "(ourGoalBeam -9 0 0)(oppGoalBeam -8 0 0)(oppGoalKick -7 0 0)"
+    "(home -10 0 0)(attack -9 0 0)(defend -10 0 0)(attraction 0.1 0.1)"
+    "(xRange -10.5 -9)(yRange -1 1)(behindBall 0)";
+
+} // namespace
+
+TEST(Formation, ShippedFileHasEveryKeyInEveryEntry)
+{
+    std::vector<sexp_t*> trees = readShippedTrees();
+    ASSERT_FALSE(trees.empty());
+    bool found2v2 = false;
+    for (sexp_t* f : trees) {
+        std::string name;
+        ASSERT_TRUE(parser::SexpParser::parseGivenValue(f, "formation", name));
+        found2v2 = found2v2 || name == "2v2";
+        for (const sexp_t* p = f->list->next->next; p != nullptr; p = p->next) {
+            unsigned int num = 0;
+            ASSERT_TRUE(parser::SexpParser::parseGivenValue(p, "player", num));
+            std::multiset<std::string> keys;
+            for (const sexp_t* e = p->list->next->next; e != nullptr; e = e->next) {
+                ASSERT_TRUE(parser::SexpParser::isList(e));
+                keys.insert(e->list->val);
+            }
+            for (const char* key : all_keys) {
+                EXPECT_EQ(keys.count(key), 1u) << "formation " << name << " player " << num << " key " << key;
+            }
+            EXPECT_EQ(keys.size(), sizeof(all_keys) / sizeof(all_keys[0])) << "player " << num;
+        }
+        destroy_sexp(f);
+    }
+    EXPECT_TRUE(found2v2);
+}
+
+TEST(Formation, Shipped2v2IsAKeeperAndAFieldPlayerInOurHalf)
+{
+    Formation f;
+    f.loadFile(shippedPath());
+    const Formation::TFormationDataMap& all = f.formations();
+    ASSERT_EQ(all.count("2v2"), 1u);
+    const Formation::TPlayerDataMap& players = all.find("2v2")->second;
+    ASSERT_EQ(players.size(), 2u);
+    ASSERT_EQ(players.count(1), 1u);
+    ASSERT_EQ(players.count(4), 1u);
+    EXPECT_EQ(players.find(1)->second.type, Formation::PT_GOALKEEPER);
+    EXPECT_NE(players.find(4)->second.type, Formation::PT_GOALKEEPER);
+    for (const auto& f2 : all) {
+        for (const auto& p : f2.second) {
+            const Formation::FormationData& d = p.second;
+            SCOPED_TRACE("formation " + f2.first + " player " + std::to_string(p.first));
+            EXPECT_EQ(d.robot, "rsg/agent/nao/nao.rsg");
+            EXPECT_NE(d.type, Formation::PT_NULL);
+            EXPECT_LE(d.xRange[0], d.xRange[1]);
+            EXPECT_LE(d.yRange[0], d.yRange[1]);
+            for (const Vector3f* beam : {&d.beforeKickOffBeam, &d.ourGoalBeam, &d.oppGoalBeam}) {
+                EXPECT_LT(beam->x(), 0.0f);
+                EXPECT_GT(beam->x(), -10.5f);
+                EXPECT_LT(std::abs(beam->y()), 7.0f);
+            }
+        }
+    }
+    f.setMyFormation("2v2", 4);
+    EXPECT_EQ(f.getMy().type, players.find(4)->second.type);
+}
+
+TEST(Formation, ReadsEveryKeyCommentsAndSplitLines)
+{
+    Formation f;
+    // A number split as "1." and "5" across a line end reads as 1.5; text
+    // after ';' is dropped.
+    const std::string text = "(formation 2v2 (player 3 " + full_entry +
+                             ")) ; keeper\n"
+                             "(formation 3v3 (player 3 (type PT_DEFENDER_WING)(home 1.\n"
+                             "5 2 3))) ; right back\n";
+    ASSERT_EQ(loadError(f, text), "");
+    f.setMyFormation("2v2", 3);
+    const Formation::FormationData& d = f.getMy();
+    EXPECT_EQ(d.robot, "rsg/agent/nao/nao.rsg");
+    EXPECT_EQ(d.type, Formation::PT_GOALKEEPER);
+    EXPECT_FLOAT_EQ(d.beforeKickOffBeam.x(), -10);
+    EXPECT_FLOAT_EQ(d.ourGoalBeam.x(), -9);
+    EXPECT_FLOAT_EQ(d.oppGoalBeam.x(), -8);
+    EXPECT_FLOAT_EQ(d.oppGoalKick.x(), -7);
+    EXPECT_FLOAT_EQ(d.attackPos.x(), -9);
+    EXPECT_FLOAT_EQ(d.attraction.y(), 0.1f);
+    EXPECT_FLOAT_EQ(d.xRange[0], -10.5f);
+    EXPECT_FLOAT_EQ(d.yRange[1], 1);
+    f.setMyFormation("3v3", 3);
+    EXPECT_EQ(f.getMy().type, Formation::PT_DEFENDER_WING);
+    EXPECT_FLOAT_EQ(f.getMy().homePos.x(), 1.5f);
+    // keys left out have defined values
+    EXPECT_EQ(f.getMy().robot, "");
+    EXPECT_FLOAT_EQ(f.getMy().attackPos.length(), 0);
+    EXPECT_FLOAT_EQ(f.getMy().attraction.length(), 0);
+    EXPECT_FLOAT_EQ(f.getMy().behindBall, 0);
+}
+
+TEST(Formation, PlayerTypeNames)
+{
+    Formation f;
+    ASSERT_EQ(loadError(f, "(formation a (player 1 (type PT_KEEPER)) (player 2 (type PT_GOALKEEPER))"
+                           "(player 3 (type PT_DEFENDER_2)) (player 4))"),
+              "");
+    f.setMyFormation("a", 1);
+    EXPECT_EQ(f.getMy().type, Formation::PT_NULL);
+    f.setMyFormation("a", 2);
+    EXPECT_EQ(f.getMy().type, Formation::PT_GOALKEEPER);
+    f.setMyFormation("a", 3);
+    EXPECT_EQ(f.getMy().type, Formation::PT_DEFENDER_2);
+    f.setMyFormation("a", 4);
+    EXPECT_EQ(f.getMy().type, Formation::PT_NULL);
+}
+
+TEST(Formation, MalformedFilesAreFormationErrors)
+{
+    struct Case
+    {
+        const char* text;
+        const char* marker;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"(team 2v2 (player 1))", "ClassException<Formation>2", "can not get the formation name!"},
+        {"(formation (x) (player 1))", "ClassException<Formation>2", "can not get the formation name!"},
+        {"(formation 2v2 (keeper 1))", "ClassException<Formation>3", " can not get the player "},
+        {"(formation 2v2 (player x))", "ClassException<Formation>3", " can not get the player "},
+        {"(formation 2v2 (player -1))", "ClassException<Formation>3", " can not get the player "},
+        {"(formation 2v2 (player 4x))", "ClassException<Formation>3", " can not get the player "},
+        {"(formation 2v2 (player 99999999999))", "ClassException<Formation>3", " can not get the player "},
+        {"(formation 2v2 (player 1 (shirt 7)))", "ClassException<Formation>4", " a error in the formation file."},
+        {"(formation 2v2 (player 1 (home 1 2)))", "ClassException<Formation>4", " a error in the formation file."},
+        {"(formation 2v2 (player 1 (home x 0 0)))", "ClassException<Formation>4", " a error in the formation file."},
+        {"(formation 2v2 (player 1 (xRange 1 1e999x)))", "ClassException<Formation>4", " a error in the formation file."},
+        {"(formation 2v2 (player 1 robot))", "ClassException<Formation>4", " a error in the formation file."},
+        {"(formation 2v2 (player 1 (home 1 2 3))))(formation 3v3)", "ClassException<Formation>4",
+         " a error in the formation file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Formation f;
+        TempFile file(c.text);
+        testing::internal::CaptureStdout();
+        std::string msg;
+        try {
+            f.loadFile(file.path());
+        } catch (const ClassException<Formation>& e) {
+            msg = e.what();
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(msg.substr(0, std::string(c.message).size()), c.message);
+        EXPECT_EQ(msg.find(": "), std::string(c.message).size()) << msg;
+        EXPECT_EQ(out, c.marker + msg);
+    }
+}
+
+TEST(Formation, MissingFileAndMissingEntries)
+{
+    Formation f;
+    testing::internal::CaptureStdout();
+    try {
+        f.loadFile("/nonexistent/formation.conf");
+        ADD_FAILURE() << "no error";
+    } catch (const ClassException<Formation>& e) {
+        EXPECT_EQ(std::string(e.what()).find("can not open file: /nonexistent/formation.conf: "), 0u);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("ClassException<Formation>1can not open file: "), 0u);
+
+    ASSERT_EQ(loadError(f, "(formation 2v2 (player 1 " + full_entry + "))"), "");
+    testing::internal::CaptureStdout();
+    try {
+        f.setMyFormation("3v3", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const ClassException<Formation>& e) {
+        EXPECT_EQ(std::string(e.what()).find(" can not find formation 3v3: "), 0u);
+    }
+    try {
+        f.setMyFormation("2v2", 0);
+        ADD_FAILURE() << "no error";
+    } catch (const ClassException<Formation>& e) {
+        EXPECT_EQ(std::string(e.what()).find(" can not find num 0 in the formation: "), 0u);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ClassException<Formation>5"), std::string::npos);
+    EXPECT_NE(out.find("ClassException<Formation>6"), std::string::npos);
+    EXPECT_FALSE(f.hasMy());
+}
+
+TEST(Formation, StrategicPosition)
+{
+    Formation::FormationData d;
+    d.homePos = Vector3f(0, 0, 0);
+    d.attackPos = Vector3f(2, 1, 0);
+    d.defendPos = Vector3f(-4, -1, 0);
+    d.attraction = math::Vector2f(0.5f, 0.5f);
+    d.xRange = math::Vector2f(-10, 10);
+    d.yRange = math::Vector2f(-5, 5);
+    d.behindBall = 1;
+
+    struct Case
+    {
+        Formation::FormationType ft;
+        float bx, by;
+        float x, y;
+    };
+    const Case cases[] = {
+        {Formation::FT_ATTACK_MIDDLE, 4, 3, 3, 2},     // attack base
+        {Formation::FT_ATTACK_LEFT, 2.5f, 3, 1.5f, 2}, // held 1 m behind the ball
+        {Formation::FT_HOME, 4, 3, 2, 1.5f},           // home base
+        {Formation::FT_NULL, 4, 3, 2, 1.5f},
+        {Formation::FT_DEFEND_RIGHT, 4, 3, 0, 1},      // defend base
+        {Formation::FT_HOME, 40, 30, 10, 5},           // clamped to the ranges
+        {Formation::FT_HOME, -9.5f, -30, -10.5f, -5},  // behind the ball wins over the lower bound
+    };
+    for (const Case& c : cases) {
+        const Vector3f p = Formation::calStrategicPosition(d, Vector3f(c.bx, c.by, 0), c.ft);
+        EXPECT_FLOAT_EQ(p.x(), c.x) << c.ft << " " << c.bx;
+        EXPECT_FLOAT_EQ(p.y(), c.y) << c.ft << " " << c.by;
+        EXPECT_FLOAT_EQ(p.z(), 0);
+    }
+    // With behindBall 0 the position may be ahead of the ball.
+    d.behindBall = 0;
+    EXPECT_FLOAT_EQ(Formation::calStrategicPosition(d, Vector3f(-2, 0, 0), Formation::FT_ATTACK_MIDDLE).x(), 0);
+
+    Formation f;
+    const Vector3f none = f.calMyStrategicPos(Vector3f(3, 3, 0));
+    EXPECT_EQ(none.x(), 0);
+    EXPECT_EQ(none.y(), 0);
+    EXPECT_EQ(none.z(), 0);
+}
