@@ -14,6 +14,11 @@ const float DECAY = static_cast<float>(std::exp(-0.023076922));
 // no ball rolls for longer than this; bounds the stop-point loop against a
 // corrupted (huge or non-finite) velocity
 const int MAX_STOP_STEPS = 100000;
+
+bool isFinite(const math::Vector3f& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 } // namespace
 
 float velocityDecay() { return DECAY; }
@@ -29,7 +34,7 @@ void predictBall(math::Vector3f& p, math::Vector3f& v)
 float predictInterceptBall(math::Vector3f& posBall, math::Vector3f& velBall, const math::Vector3f& pos,
                            float speed, float maxTime)
 {
-    if (!(speed > 0.0f))
+    if (!(speed > 0.0f) || !isFinite(posBall) || !isFinite(velBall) || !isFinite(pos))
         return NEVER;
     const int steps = static_cast<int>(std::ceil(maxTime / serversetting::sim_step - 1e-4f));
     for (int i = 0; i < steps; ++i) {
@@ -49,6 +54,8 @@ float predictInterceptBall(math::Vector3f& posBall, math::Vector3f& velBall, con
 
 math::Vector3f predictStopPos(math::Vector3f p, math::Vector3f v)
 {
+    if (!isFinite(p) || !isFinite(v))
+        return p;
     for (int i = 0; i < MAX_STOP_STEPS && v.squareLength() > STILL_SPEED2; ++i) {
         predictBall(p, v);
         p.z() = std::max(p.z(), MIN_BALL_HEIGHT);
