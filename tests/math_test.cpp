@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "math/Math.h"
 #include "math/TransMatrix.h"
@@ -146,6 +147,30 @@ TEST(TVector, StreamOutputIsBareBlankSeparated)
     std::ostringstream os2;
     os2 << Vector3f(1, 2.5f, -3);
     EXPECT_EQ(os2.str(), "1 2.5 -3");
+}
+
+namespace
+{
+std::vector<int> gEvents;
+struct Tracked
+{
+    static int sCount;
+    int id;
+    Tracked() : id(sCount++) { gEvents.push_back(id); }
+    ~Tracked() { gEvents.push_back(-1 - id); }
+};
+int Tracked::sCount = 0;
+} // namespace
+
+TEST(TVector, ClassElementsBuiltInOrderAndDestroyedInReverse)
+{
+    gEvents.clear();
+    Tracked::sCount = 0;
+    {
+        TVector<Tracked, 3> filters;
+        EXPECT_EQ(filters[2].id, 2);
+    }
+    EXPECT_EQ(gEvents, (std::vector<int>{0, 1, 2, -3, -2, -1}));
 }
 
 // ---------------------------------------------------------------- matrices

@@ -1,147 +1,354 @@
 #include "perception/JointPerception.h"
 
-#include "core/BodyNames.h"
-#include "parser/SexpParser.h"
-
+#include <cmath>
 #include <iostream>
-#include <string>
+#include <vector>
 
-namespace perception {
+#include "action/JointAction.h"
+#include "parser/SexpParser.h"
+#include "robot/humanoid/Humanoid.h"
 
-using parser::SexpParser;
-
-namespace {
-
-// The float second element of a list such as (ax -12.5).
-bool readListValue(const sexp_t* list, float& value)
+namespace perception
 {
-    return SexpParser::isList(list) && list->list != nullptr &&
-           SexpParser::parseValue(list->list->next, value);
+
+namespace
+{
+
+const robot::humanoid::Humanoid& humanoid()
+{
+    return robot::humanoid::Humanoid::getSingleton();
 }
+
+/// the float second element of a list such as (ax A); false for a node
+/// that is not a list, a list without a second element, or a value that
+/// is not a finite number
+bool readListValue(const sexp_t* node, float& value)
+{
+    if (node == nullptr || node->ty != SEXP_LIST || node->list == nullptr)
+        return false;
+    float v = 0.0f;
+    if (!parser::SexpParser::parseValue(node->list->next, v) || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+const sexp_t* nextOf(const sexp_t* node)
+{
+    return node != nullptr ? node->next : nullptr;
+}
+
+/// one row of the left/right mirror: the two ids swap, and a roll or yaw
+/// joint also changes sign (its axis is mirrored onto the opposite one)
+struct MirrorPair
+{
+    unsigned int a;
+    unsigned int b;
+    bool negate;
+};
+
+const MirrorPair MIRROR_PAIRS[] = {
+    {2, 6, false},   {3, 7, true},    {4, 8, true},    {5, 9, true},    {10, 16, false},
+    {11, 17, true},  {12, 18, false}, {13, 19, false}, {14, 20, false}, {15, 21, true},
+};
 
 } // namespace
 
-bool Joint::update(const sexp_t* angle)
+// ---------------------------------------------------------------- Joint
+
+Joint::Joint(math::AngDeg angle, math::AngDeg rate) : mAngle(angle), mRate(rate) {}
+
+Joint::Joint(const sexp_t* angleNode) : mAngle(0.0f), mRate(0.0f)
 {
-    return update(angle, nullptr);
+    update(angleNode);
 }
 
-bool Joint::update(const sexp_t* angle, const sexp_t* rate)
+Joint::Joint(const sexp_t* angleNode, const sexp_t* rateNode) : mAngle(0.0f), mRate(0.0f)
 {
-    float a = 0;
-    if (!readListValue(angle, a)) {
-        mAngle = 0;
-        mRate = 0;
+    update(angleNode, rateNode);
+}
+
+Joint::Joint(const Joint& other) : BasicPerception(other), mAngle(other.mAngle), mRate(other.mRate) {}
+
+Joint& Joint::operator=(const Joint& other)
+{
+    mAngle = other.mAngle;
+    mRate = other.mRate;
+    return *this;
+}
+
+bool Joint::update(const sexp_t* angleNode)
+{
+    mRate = 0.0f;
+    float angle = 0.0f;
+    if (!readListValue(angleNode, angle)) {
+        mAngle = 0.0f;
         return false;
     }
-    mAngle = a;
-    float r = 0;
-    mRate = readListValue(rate, r) ? r : 0;
+    mAngle = angle;
     return true;
+}
+
+bool Joint::update(const sexp_t* angleNode, const sexp_t* rateNode)
+{
+    if (!update(angleNode))
+        return false;
+    float rate = 0.0f;
+    if (rateNode != nullptr && readListValue(rateNode, rate))
+        mRate = rate;
+    return true;
+}
+
+Joint& Joint::operator+=(math::AngDeg delta)
+{
+    mAngle = math::normalizeAngle(mAngle + delta);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& os, const Joint& joint)
+{
+    return os << "[ax " << joint.angle() << ']';
+}
+
+// ------------------------------------------------------- JointPerception
+
+JointPerception::JointPerception() {}
+
+JointPerception::JointPerception(const JointPerception& other) : BasicPerception(other), mJointMap(other.mJointMap)
+{
+}
+
+JointPerception& JointPerception::operator=(const JointPerception& other)
+{
+    mJointMap = other.mJointMap;
+    return *this;
+}
+
+Joint& JointPerception::operator[](unsigned int id)
+{
+    return mJointMap[id];
 }
 
 math::AngDeg JointPerception::jointAng(unsigned int id) const
 {
-    TJointMap::const_iterator it = mJointMap.find(id);
-    return it == mJointMap.end() ? 0 : it->second.angle();
+    const TJointMap::const_iterator it = mJointMap.find(id);
+    return it == mJointMap.end() ? 0.0f : it->second.angle();
 }
 
 math::AngDeg JointPerception::jointRate(unsigned int id) const
 {
-    TJointMap::const_iterator it = mJointMap.find(id);
-    return it == mJointMap.end() ? 0 : it->second.rate();
+    const TJointMap::const_iterator it = mJointMap.find(id);
+    return it == mJointMap.end() ? 0.0f : it->second.rate();
 }
 
-bool JointPerception::updateHJ(const sexp_t* sexp)
+JointPerception::TJointAngleMap JointPerception::jointAngles() const
+{
+    TJointAngleMap angles;
+    for (TJointMap::const_iterator it = mJointMap.begin(); it != mJointMap.end(); ++it)
+        angles[it->first] = it->second.angle();
+    return angles;
+}
+
+int JointPerception::sensorId(const std::string& name)
+{
+    return humanoid().getJointSensorId(name);
+}
+
+bool JointPerception::updateHJ(const sexp_t* node)
 {
     std::string name;
-    if (!SexpParser::parseGivenValue(sexp, "n", name)) {
+    if (!parser::SexpParser::parseGivenValue(node, "n", name)) {
         std::cerr << "can not get the HJ name!\n";
         return false;
     }
-    const int id = core::BodyNames::findSensorIdByName(core::BodyNames::current().jointSensors, name);
+    const int id = sensorId(name);
     if (id < 0) {
-        std::cerr << "unknown the HJ name!" << name << "\n";
+        std::cerr << "unknown the HJ name!" << name << '\n';
         return false;
     }
-    const sexp_t* angle = sexp->next;
-    Joint j;
-    j.update(angle, angle != nullptr ? angle->next : nullptr);
-    mJointMap[static_cast<unsigned int>(id)] = j;
+    const sexp_t* angleNode = node->next;
+    mJointMap[static_cast<unsigned int>(id)] = Joint(angleNode, nextOf(angleNode));
     return true;
 }
 
-bool JointPerception::updateUJ(const sexp_t* sexp)
+bool JointPerception::updateUJ(const sexp_t* node)
 {
     std::string name;
-    if (!SexpParser::parseGivenValue(sexp, "n", name)) {
+    if (!parser::SexpParser::parseGivenValue(node, "n", name)) {
         std::cerr << "can not get the UJ name!\n";
         return false;
     }
-    const int id = core::BodyNames::findSensorIdByName(core::BodyNames::current().jointSensors, name);
+    const int id = sensorId(name);
     if (id < 0) {
-        std::cerr << "unknown the UJ name!" << name << "\n";
+        std::cerr << "unknown the UJ name!" << name << '\n';
         return false;
     }
-    const sexp_t* l1 = sexp->next;
-    const sexp_t* l2 = l1 != nullptr ? l1->next : nullptr;
-    const sexp_t* l3 = l2 != nullptr ? l2->next : nullptr;
-    const sexp_t* l4 = l3 != nullptr ? l3->next : nullptr;
-    Joint j1;
-    Joint j2;
+    const sexp_t* l1 = node->next;
+    const sexp_t* l2 = nextOf(l1);
+    const sexp_t* l3 = nextOf(l2);
+    const sexp_t* l4 = nextOf(l3);
+
+    const unsigned int id1 = static_cast<unsigned int>(id);
     if (l3 != nullptr) {
-        j1.update(l1, l2);
-        j2.update(l3, l4);
+        // (ax1 A1) (rt1 R1) (ax2 A2) (rt2 R2)
+        mJointMap[id1] = Joint(l1, l2);
+        mJointMap[id1 + 1] = Joint(l3, l4);
     } else {
-        j1.update(l1);
-        j2.update(l2);
+        // (ax1 A1) (ax2 A2)
+        mJointMap[id1] = Joint(l1);
+        mJointMap[id1 + 1] = Joint(l2);
     }
-    mJointMap[static_cast<unsigned int>(id)] = j1;
-    mJointMap[static_cast<unsigned int>(id) + 1] = j2;
     return true;
 }
 
-bool JointPerception::update(const sexp_t* sexp)
+bool JointPerception::update(const sexp_t* node)
 {
-    if (!SexpParser::isList(sexp) || sexp->list == nullptr || !SexpParser::isVal(sexp->list)) {
+    if (node == nullptr || node->ty != SEXP_LIST || node->list == nullptr || node->list->ty != SEXP_VALUE ||
+        node->list->val == nullptr)
         return true;
-    }
-    const char c = sexp->list->val[0];
-    if (c == 'H') {
-        updateHJ(sexp->list->next);
+    const sexp_t* rest = node->list->next;
+    switch (node->list->val[0]) {
+    case 'H':
+        updateHJ(rest);
         return true;
-    }
-    if (c == 'U') {
-        updateUJ(sexp->list->next);
+    case 'U':
+        updateUJ(rest);
         return true;
+    default:
+        return false;
     }
-    return false;
+}
+
+bool JointPerception::update(const std::string& msg)
+{
+    if (msg.empty())
+        return true;
+    // the parser works in place on a writable buffer
+    std::vector<char> buffer(msg.begin(), msg.end());
+    buffer.push_back('\0');
+    pcont_t* cc = init_continuation(buffer.data());
+    if (cc == nullptr)
+        return true;
+    sexp_t* sx = iparse_sexp(buffer.data(), msg.size(), cc);
+    while (sx != nullptr) {
+        update(sx);
+        destroy_sexp(sx);
+        sx = iparse_sexp(buffer.data(), msg.size(), cc);
+    }
+    destroy_continuation(cc);
+    return true;
 }
 
 void JointPerception::updateRate(const JointPerception& last, float dt)
 {
-    for (auto& j : mJointMap) {
-        if (dt > 0) {
-            const float k = 1.0f / dt;
-            j.second.setRate(math::calClipAng(j.second.angle(), last.jointAng(j.first)) * k);
-        } else {
-            j.second.setRate(last.jointRate(j.first));
+    if (dt > 0.0f) {
+        const float k = 1.0f / dt;
+        if (std::isfinite(k)) {
+            for (TJointMap::iterator it = mJointMap.begin(); it != mJointMap.end(); ++it)
+                it->second.setRate(math::calClipAng(it->second.angle(), last.jointAng(it->first)) * k);
+            return;
+        }
+    }
+    for (TJointMap::iterator it = mJointMap.begin(); it != mJointMap.end(); ++it)
+        it->second.setRate(last.jointRate(it->first));
+}
+
+bool JointPerception::predict(const action::JointAction& jact, float t)
+{
+    const bool usable = t > 0.0f && std::isfinite(t) && std::isfinite(1.0f / t);
+    if (!usable) {
+        for (TJointMap::iterator it = mJointMap.begin(); it != mJointMap.end(); ++it)
+            it->second.setRate(0.0f);
+        return false;
+    }
+
+    const float k = 1.0f / t;
+
+    // targets of the joints with a commanded speed, held within the stops
+    TJointAngleMap targets;
+    for (TJointMap::const_iterator it = mJointMap.begin(); it != mJointMap.end(); ++it) {
+        math::AngDeg speed = 0.0f;
+        if (jact.getDegree(it->first, speed))
+            targets[it->first] = speed * t + it->second.angle();
+    }
+    TJointAngleMap restricted = targets;
+    humanoid().restricJointAngles(restricted);
+
+    for (TJointMap::iterator it = mJointMap.begin(); it != mJointMap.end(); ++it) {
+        if (targets.find(it->first) == targets.end()) {
+            // no speed was sent for this joint: it stays where it is
+            it->second.setRate(0.0f);
+            continue;
+        }
+        const math::AngDeg oldAngle = it->second.angle();
+        const math::AngDeg newAngle = restricted[it->first];
+        it->second.setAngle(newAngle);
+        it->second.setRate(math::calClipAng(newAngle, oldAngle) * k);
+    }
+    return true;
+}
+
+void JointPerception::exchange()
+{
+    for (const MirrorPair& pair : MIRROR_PAIRS) {
+        Joint& a = (*this)[pair.a];
+        Joint& b = (*this)[pair.b];
+        const Joint swapped = a;
+        a = b;
+        b = swapped;
+        if (pair.negate) {
+            a.angReverse();
+            b.angReverse();
         }
     }
 }
 
-bool JointPerception::predict(const action::JointAction&, float)
+void JointPerception::zero()
 {
-    return true;
+    const unsigned int dof = static_cast<unsigned int>(humanoid().degreeOfFreedom());
+    for (unsigned int id = 0; id < dof; ++id)
+        mJointMap[id].setAngle(0.0f);
 }
 
-std::ostream& operator<<(std::ostream& os, const JointPerception& jp)
+void JointPerception::writePose(std::ostream& os) const
 {
-    const core::BodyNames::TSensorNameIdMap& names = core::BodyNames::current().jointSensors;
-    for (const auto& j : jp.jointMap()) {
-        os << core::BodyNames::findSensorNameById(names, j.first) << ' ' << j.second.angle() << '\t';
+    const robot::humanoid::Humanoid& model = humanoid();
+    for (TJointMap::const_iterator it = mJointMap.begin(); it != mJointMap.end(); ++it)
+        os << model.getJointSensorName(it->first) << ' ' << it->second.angle() << '\t';
+}
+
+void JointPerception::readPose(std::istream& is)
+{
+    for (;;) {
+        is >> std::ws;
+        if (!is.good())
+            break; // end of text
+        std::string name;
+        if (!(is >> name))
+            break;
+        float angle = 0.0f;
+        const bool haveAngle = static_cast<bool>(is >> angle);
+        const int id = sensorId(name);
+        if (id < 0) {
+            std::cerr << "[WARNING] key pose names an unknown joint: " << name << std::endl;
+        } else {
+            mJointMap[static_cast<unsigned int>(id)].setAngle(haveAngle ? angle : 0.0f);
+        }
+        if (!haveAngle)
+            break;
     }
+}
+
+std::ostream& operator<<(std::ostream& os, const JointPerception& joints)
+{
+    joints.writePose(os);
     return os;
+}
+
+std::istream& operator>>(std::istream& is, JointPerception& joints)
+{
+    joints.readPose(is);
+    return is;
 }
 
 } // namespace perception

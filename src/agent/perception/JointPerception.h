@@ -1,82 +1,137 @@
-#ifndef PERCEPTION_JOINTPERCEPTION_H
-#define PERCEPTION_JOINTPERCEPTION_H
+#ifndef LORVANE_PERCEPTION_JOINTPERCEPTION_H
+#define LORVANE_PERCEPTION_JOINTPERCEPTION_H
 
-// STAND-IN for the joint perception: reads HJ and UJ lists into angles and
-// rates by degree-of-freedom id and derives rates between two records. The
-// full joint perception (prediction, mirroring, key-pose text) replaces this
-// file.
+// Joint angles (degrees) and rates (degrees per second) by degree-of-freedom
+// id, the id that the humanoid's joint sensor table gives for a sensor name
+// (a universal joint's second axis is that id plus one).
+//
+// Filled from the HJ and UJ lists of each server message; rates come from
+// the previous cycle, predictions from the joint speeds last sent. The same
+// class holds the key poses of the key-frame engine, whose text form is a
+// sequence of "NAME ANGLE\t" entries.
 
-#include "perception/BasicPerception.h"
-#include "math/Angle.h"
-
+#include <istream>
 #include <map>
 #include <ostream>
+#include <string>
 
-namespace action {
+#include <sexp.h>
+
+#include "math/Angle.h"
+#include "perception/BasicPerception.h"
+
+namespace action
+{
 class JointAction;
 }
 
-namespace perception {
+namespace perception
+{
 
-/** One joint's reading. */
+/// one joint axis: its angle and rate
 class Joint : public BasicPerception
 {
 public:
-    explicit Joint(math::AngDeg angle = 0, math::AngDeg rate = 0) : mAngle(angle), mRate(rate) {}
+    Joint(math::AngDeg angle = 0.0f, math::AngDeg rate = 0.0f);
+    /// from an angle list (ax A); the rate is 0
+    explicit Joint(const sexp_t* angleNode);
+    /// from an angle list and a rate list (rt R); the rate list may be null
+    Joint(const sexp_t* angleNode, const sexp_t* rateNode);
+    Joint(const Joint& other);
+    Joint& operator=(const Joint& other);
 
-    /** The angle list; the rate becomes 0. */
-    bool update(const sexp_t* angle) override;
+    /// reads the angle from the second element of the list, rate 0; an
+    /// angle that can't be read leaves angle and rate 0 and gives false
+    virtual bool update(const sexp_t* angleNode);
+    /// the same, then the rate from the second element of the rate list
+    /// when there is one that reads (else 0)
+    bool update(const sexp_t* angleNode, const sexp_t* rateNode);
 
-    /** The angle list and the rate list (which may be absent). */
-    bool update(const sexp_t* angle, const sexp_t* rate);
-
+    void setAngle(math::AngDeg angle) { mAngle = angle; }
+    void setRate(math::AngDeg rate) { mRate = rate; }
     math::AngDeg angle() const { return mAngle; }
     math::AngDeg rate() const { return mRate; }
-    void setAngle(math::AngDeg a) { mAngle = a; }
-    void setRate(math::AngDeg r) { mRate = r; }
+
+    /// the angle becomes its negative
+    void angReverse() { mAngle = -mAngle; }
+    /// adds to the angle, normalised to [-180, 180]
+    Joint& operator+=(math::AngDeg delta);
 
 private:
     math::AngDeg mAngle;
     math::AngDeg mRate;
 };
 
-/** Angles and rates of every joint axis by degree-of-freedom id. */
+/// "[ax ANGLE]"
+std::ostream& operator<<(std::ostream& os, const Joint& joint);
+
 class JointPerception : public BasicPerception
 {
 public:
     typedef std::map<unsigned int, Joint> TJointMap;
+    typedef std::map<unsigned int, math::AngDeg> TJointAngleMap;
 
-    Joint& operator[](unsigned int id) { return mJointMap[id]; }
+    JointPerception();
+    JointPerception(const JointPerception& other);
+    JointPerception& operator=(const JointPerception& other);
 
-    /** The angle of @p id, 0 when the map has none. */
+    /// the joint of that id, created with angle and rate 0 when absent
+    Joint& operator[](unsigned int id);
+
+    /// angle or rate of that id; 0 when absent (nothing is created)
     math::AngDeg jointAng(unsigned int id) const;
-
-    /** The rate of @p id, 0 when the map has none. */
     math::AngDeg jointRate(unsigned int id) const;
 
+    /// every angle of the map by id
+    TJointAngleMap jointAngles() const;
     const TJointMap& jointMap() const { return mJointMap; }
 
-    /** (HJ (n NAME) (ax A) [(rt R)]), from the element after the tag. */
-    bool updateHJ(const sexp_t* sexp);
+    /// (HJ (n NAME) (ax A) [(rt R)]); node: the element after the tag
+    bool updateHJ(const sexp_t* node);
+    /// (UJ (n NAME) (ax1 A1) (ax2 A2)) or the long form with rt1 and rt2
+    bool updateUJ(const sexp_t* node);
 
-    /** (UJ (n NAME) (ax1 A1) [(rt1 R1)] (ax2 A2) [(rt2 R2)]), from the element after the tag. */
-    bool updateUJ(const sexp_t* sexp);
+    /// node: a whole HJ or UJ list
+    virtual bool update(const sexp_t* node);
+    /// every complete HJ and UJ list of a message text
+    bool update(const std::string& msg);
 
-    /** A whole HJ or UJ list. */
-    bool update(const sexp_t* sexp) override;
-
-    /** Rates from the previous record over @p dt seconds. */
+    /// rates from the previous perception over dt seconds; for dt not above
+    /// 0 every joint takes the previous rate of its id
     void updateRate(const JointPerception& last, float dt);
 
-    /** STAND-IN: the prediction from a joint command is not made yet; always true. */
+    /// angles and rates after the joint speeds of jact have acted for t
+    /// seconds; targets are held within the joints' stops. A joint that
+    /// jact gives no speed keeps its angle with rate 0. A step time that is
+    /// not a positive finite number moves nothing, sets every rate to 0 and
+    /// gives false.
     bool predict(const action::JointAction& jact, float t);
 
+    /// mirrors the pose between the left and the right limbs
+    void exchange();
+
+    /// angle 0 for every degree of freedom of the model
+    void zero();
+
+    /// key-pose text: every joint as sensor name, blank, angle and TAB, in
+    /// increasing id order
+    void writePose(std::ostream& os) const;
+    /// reads key-pose text (names and angles separated by any whitespace)
+    /// until the end of the stream. A name the model does not know is
+    /// skipped with a diagnostic; a missing number sets angle 0 and ends
+    /// the reading with the stream's fail state set.
+    void readPose(std::istream& is);
+
 private:
+    /// the degree-of-freedom id of a joint sensor name, or -1
+    static int sensorId(const std::string& name);
+
     TJointMap mJointMap;
 };
 
-std::ostream& operator<<(std::ostream& os, const JointPerception& jp);
+std::ostream& operator<<(std::ostream& os, const JointPerception& joints);
+std::istream& operator>>(std::istream& is, JointPerception& joints);
 
 } // namespace perception
 
-#endif
+#endif // LORVANE_PERCEPTION_JOINTPERCEPTION_H

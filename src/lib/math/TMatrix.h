@@ -24,7 +24,7 @@ public:
     TMatrix() {}
 
     /// element (i, j) := a[i][j]
-    explicit TMatrix(const DATATYPE (&a)[ROW][COLUMN]) { *this = a; }
+    TMatrix(const DATATYPE (&a)[ROW][COLUMN]) { *this = a; }
 
     TMatrix(const RowType& r0, const RowType& r1, const RowType& r2)
     {
