@@ -238,3 +238,31 @@ TEST(BallMotion, InterceptTimes)
         }
     }
 }
+
+TEST(Localization, PoseFitOfAllFlags)
+{
+    const math::TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 10);
+    const Vector3f all[8] = {F1L, F2L, F1R, F2R, G1L, G2L, G1R, G2R};
+    for (int count = 3; count <= 8; ++count) {
+        SCOPED_TRACE(count);
+        Vector3f l[8];
+        for (int i = 0; i < count; ++i)
+            l[i] = local(synthetic::polarOf(cam, all[i]));
+        math::TransMatrixf pose;
+        ASSERT_TRUE(localization::fitPose(all, l, count, pose));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pose[r][c], cam[r][c], 1e-4) << "row " << r << " column " << c;
+    }
+    // two flags, or three in a line, fix no rotation
+    math::TransMatrixf pose;
+    pose.identity();
+    Vector3f l[3] = {Vector3f(0, 5, 0), Vector3f(1, 5, 0), Vector3f(2, 5, 0)};
+    EXPECT_FALSE(localization::fitPose(all, l, 2, pose));
+    const Vector3f line[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0)};
+    EXPECT_FALSE(localization::fitPose(line, l, 3, pose));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    l[1].set(nan, 1, 1);
+    EXPECT_FALSE(localization::fitPose(all, l, 3, pose));
+    EXPECT_FLOAT_EQ(pose.n().x(), 1);
+}

@@ -168,6 +168,126 @@ bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[
     return true;
 }
 
+namespace {
+
+/// Eigen decomposition of a symmetric 4x4 matrix by cyclic Jacobi rotations:
+/// eigenvalues in d, eigenvectors in the columns of v.
+void jacobiEigen4(double a[4][4], double d[4], double v[4][4])
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            v[i][j] = i == j ? 1.0 : 0.0;
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = 0;
+        for (int p = 0; p < 4; ++p)
+            for (int q = p + 1; q < 4; ++q)
+                off += a[p][q] * a[p][q];
+        if (off < 1e-30)
+            break;
+        for (int p = 0; p < 4; ++p)
+            for (int q = p + 1; q < 4; ++q) {
+                if (std::fabs(a[p][q]) < 1e-300)
+                    continue;
+                const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+                for (int k = 0; k < 4; ++k) {
+                    const double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - s * vkq;
+                    v[k][q] = s * vkp + c * vkq;
+                }
+            }
+    }
+    for (int i = 0; i < 4; ++i)
+        d[i] = a[i][i];
+}
+
+} // namespace
+
+bool fitPose(const math::Vector3f* P, const math::Vector3f* l, int count, math::TransMatrixf& pose)
+{
+    if (count < 3)
+        return false;
+    V3 gc = {0, 0, 0}, lc = {0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        const V3 g = toV3(P[i]), c = toV3(l[i]);
+        gc.x += g.x, gc.y += g.y, gc.z += g.z;
+        lc.x += c.x, lc.y += c.y, lc.z += c.z;
+    }
+    gc.x /= count, gc.y /= count, gc.z /= count;
+    lc.x /= count, lc.y /= count, lc.z /= count;
+
+    // S[a][b] = sum of camera offset a times field offset b
+    double S[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (int i = 0; i < count; ++i) {
+        const V3 g = sub(toV3(P[i]), gc), c = sub(toV3(l[i]), lc);
+        const double cv[3] = {c.x, c.y, c.z}, gv[3] = {g.x, g.y, g.z};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                S[a][b] += cv[a] * gv[b];
+    }
+    const double sxx = S[0][0], sxy = S[0][1], sxz = S[0][2];
+    const double syx = S[1][0], syy = S[1][1], syz = S[1][2];
+    const double szx = S[2][0], szy = S[2][1], szz = S[2][2];
+    double N[4][4] = {
+        {sxx + syy + szz, syz - szy, szx - sxz, sxy - syx},
+        {syz - szy, sxx - syy - szz, sxy + syx, szx + sxz},
+        {szx - sxz, sxy + syx, -sxx + syy - szz, syz + szy},
+        {sxy - syx, szx + sxz, syz + szy, -sxx - syy + szz},
+    };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(N[i][j]))
+                return false;
+    double d[4], v[4][4];
+    jacobiEigen4(N, d, v);
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (d[i] > d[best])
+            best = i;
+    double second = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 4; ++i)
+        if (i != best)
+            second = std::max(second, d[i]);
+    // flags in a line leave the turn about that line open: two equal
+    // largest eigenvalues
+    const double scale = std::fabs(d[best]) + 1e-12;
+    if (!(d[best] - second > 1e-6 * scale))
+        return false;
+
+    const double w = v[0][best], x = v[1][best], y = v[2][best], z = v[3][best];
+    // M turns camera-frame vectors into field vectors (column form)
+    const double M[3][3] = {
+        {w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
+        {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
+        {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z},
+    };
+    const double px = gc.x - (M[0][0] * lc.x + M[0][1] * lc.y + M[0][2] * lc.z);
+    const double py = gc.y - (M[1][0] * lc.x + M[1][1] * lc.y + M[1][2] * lc.z);
+    const double pz = gc.z - (M[2][0] * lc.x + M[2][1] * lc.y + M[2][2] * lc.z);
+    math::TransMatrixf r;
+    // the rows of the transform are the camera axes: the columns of M
+    r.set(static_cast<float>(M[0][0]), static_cast<float>(M[1][0]), static_cast<float>(M[2][0]),
+          static_cast<float>(M[0][1]), static_cast<float>(M[1][1]), static_cast<float>(M[2][1]),
+          static_cast<float>(M[0][2]), static_cast<float>(M[1][2]), static_cast<float>(M[2][2]),
+          static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz));
+    for (int i = 0; i < 4; ++i)
+        if (!isFinite(r[i]))
+            return false;
+    pose = r;
+    return true;
+}
+
 math::Matrix3x3f bodyRotation(const math::Vector3f& bodyAng)
 {
     const float cx = math::cosDeg(bodyAng.x()), sx = math::sinDeg(bodyAng.x());

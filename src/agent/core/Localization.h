@@ -56,6 +56,17 @@ bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[
                             const math::Vector3f l[3], math::Matrix3x3f& R);
 
 /**
+ * The camera pose that best fits @p count flags (three or more): field
+ * positions @p P and camera-frame positions @p l, in the least-squares sense
+ * over all of them (absolute orientation by unit quaternion). Uses the seen
+ * angles as well as the distances, so the height, which the distances of
+ * flags near the ground hardly fix, comes out as well as the rest. False,
+ * with @p pose untouched, for fewer than three flags, flags in a line, or a
+ * result that is not finite.
+ */
+bool fitPose(const math::Vector3f* P, const math::Vector3f* l, int count, math::TransMatrixf& pose);
+
+/**
  * The rotation Rz(z) * Ry(y) * Rx(x) of the torso angles @p bodyAng
  * (degrees), acting on column vectors: field = R * body.
  */

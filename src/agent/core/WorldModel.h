@@ -51,7 +51,7 @@ public:
     typedef boost::function<TActionPtr()> TLastActionProvider;
 
     /** Number of perceptions the history keeps. */
-    static const unsigned int max_perception_size = 100;
+    static constexpr unsigned int max_perception_size = 100;
     /** Marker position of a player the model does not hold. */
     static const math::Vector3f mIllegalPos;
 

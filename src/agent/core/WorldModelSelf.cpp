@@ -4,6 +4,7 @@
 
 #include "core/Localization.h"
 #include "math/Angle.h"
+#include "math/Number.h"
 
 #include <cmath>
 #include <set>
@@ -88,6 +89,24 @@ void WorldModel::updateSelf()
 
 void WorldModel::localization(const Vision& v, int n)
 {
+    if (n >= 3) {
+        // all flags at once, angles and distances: the trilateration from
+        // distances alone leaves the height, and with it the position,
+        // tens of centimetres off with the server's noise
+        const std::vector<Vision::FID> flags = staticFlags(v);
+        std::vector<Vector3f> P, l;
+        for (Vision::FID f : flags) {
+            P.push_back(Vision::getFlagGlobalPos(f));
+            l.push_back(v.pos(f));
+        }
+        TransMatrixf pose;
+        if (localization::fitPose(P.data(), l.data(), static_cast<int>(P.size()), pose)) {
+            inteFlag = 0;
+            mMyGlobalPos = pose.p();
+            mMyVisionMatrix = pose;
+            return;
+        }
+    }
     if (n >= 2) {
         inteFlag = 0;
         const Vector3f p = n == 2 ? calcVisionSensorPositionWith2Flags(v) : calcVisionSensorPosition(v);
@@ -142,13 +161,23 @@ Vector3f WorldModel::calcVisionSensorPosition(const Vision& v) const
 
 Vector3f WorldModel::calcVisionPositionWithTwoFlags(const Vision& v, Vision::FID fa, Vision::FID fb) const
 {
-    Vector3f p1, p2;
-    localization::positionFromTwoFlags(Vision::getFlagGlobalPos(fa), v.pol(fa)[0], Vision::getFlagGlobalPos(fb),
-                                       v.pol(fb)[0], localization::CAMERA_HEIGHT_TWO_FLAGS, p1, p2);
-    if (localization::isOnField(p1))
-        return p1;
-    if (localization::isOnField(p2))
-        return p2;
+    const Vector3f A = Vision::getFlagGlobalPos(fa), B = Vision::getFlagGlobalPos(fb);
+    Vector3f p[2];
+    localization::positionFromTwoFlags(A, v.pol(fa)[0], B, v.pol(fb)[0], localization::CAMERA_HEIGHT_TWO_FLAGS,
+                                       p[0], p[1]);
+    // The circles meet twice, mirrored in the line through the flags. The
+    // camera sees fb to the left of fa exactly when fb lies counter-clockwise
+    // of fa around it, which picks the right one; when the image can't tell,
+    // the one with the larger x is taken first.
+    const int seen = math::sign(math::normalizeAngle(v.pol(fb)[1] - v.pol(fa)[1]));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Vector3f& c : p) {
+            if (!localization::isOnField(c))
+                continue;
+            const float turn = (A.x() - c.x()) * (B.y() - c.y()) - (A.y() - c.y()) * (B.x() - c.x());
+            if (pass == 1 || seen == 0 || math::sign(turn) == seen)
+                return c;
+        }
     return mMyGlobalPos;
 }
 
