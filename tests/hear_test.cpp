@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "action/Say.h"
+#include "perception/GameState.h"
 #include "perception/Hear.h"
 #include "perception/Message.h"
+#include "perception/Perception.h"
 #include "perception_fixtures.h"
 
 using configuration::Formation;
@@ -450,6 +453,27 @@ TEST(Hear, SaidAtTIsHeardUntilTPlusTwelveHundredths)
             ASSERT_EQ(delay <= 12, r.accepted) << list;
         }
     }
+}
+
+TEST(Hear, RecordKeepsOnlyAcceptedTeamTalk)
+{
+    // the side comes from the game state, here from the same message
+    perception::Perception p("(GS (team right) (t 1.00))(hear 1.00 self R0,SD5ADL)(hear 1.00 20 L0,SD5ADL)"
+                             "(hear 1.02 -20 R2,SD1BCD)(hear 1.50 -20 R2,SD1BCD)");
+    perception::GameState::setOurTeamIndex(TI_NULL);
+    ASSERT_EQ(2u, p.hear().size());
+    EXPECT_TRUE(p.hear()[0]->isSelfMsg());
+    EXPECT_EQ("R2,SD1BCD", p.hear()[1]->message());
+    EXPECT_FLOAT_EQ(-20.0f, p.hear()[1]->direction());
+
+    // a say command is heard by team mates for twelve hundredths
+    const std::string say = action::Say("SD5ADL", 5.02f, TI_LEFT).command();
+    ASSERT_EQ("(say L2,SD5ADL)", say);
+    const std::string payload = say.substr(5, say.size() - 6);
+    EXPECT_TRUE(hear("(hear 5.02 self " + payload + ")", TI_LEFT).accepted);
+    EXPECT_TRUE(hear("(hear 5.14 12.5 " + payload + ")", TI_LEFT).accepted);
+    EXPECT_FALSE(hear("(hear 5.15 12.5 " + payload + ")", TI_LEFT).accepted);
+    EXPECT_FALSE(hear("(hear 5.02 12.5 " + payload + ")", TI_RIGHT).accepted);
 }
 
 // ------------------------------------------------- recorded hear lists

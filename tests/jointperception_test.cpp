@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "action/JointAction.h"
+#include "core/BodyNames.h"
 #include "perception/JointPerception.h"
 #include "perception_fixtures.h"
 #include "robot/Robot.h"
@@ -42,13 +43,31 @@ unsigned int idOf(const char* name)
     return static_cast<unsigned int>(id);
 }
 
-/// the real Nao as the process-wide robot
+/// the perceptors' name tables of the built robot model
+core::BodyNames namesOf(const Humanoid& m)
+{
+    core::BodyNames names;
+    for (unsigned int id = 0; id < m.degreeOfFreedom(); ++id)
+        names.jointSensors[m.getJointSensorName(id)] = id;
+    names.hingeJointEffectors = m.getHingeJointEffectors();
+    names.universalJointEffectors = m.getUniversalJointEffectors();
+    return names;
+}
+
+/// the real Nao as the process-wide robot, with its name tables installed
+/// as the configuration does
 class NaoJoints : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE, dataFolder()));
+        core::BodyNames::install(namesOf(model()));
+    }
+    static void TearDownTestSuite()
+    {
+        robot::Robot::destrut();
+        core::BodyNames::install(core::BodyNames::nao());
     }
 
     /// reads the lists of a message text through updateHJ and updateUJ as
@@ -379,6 +398,8 @@ TEST_F(NaoJoints, MirrorSwapsLimbsAndNegatesRollAndYaw)
     }
     EXPECT_EQ("hj1", model().getJointSensorName(0));
     EXPECT_EQ("hj2", model().getJointSensorName(1));
+    // the built-in copy of the Nao's tables agrees with the scene files
+    EXPECT_EQ(core::BodyNames::nao().jointSensors, core::BodyNames::current().jointSensors);
 }
 
 // ------------------------------------------------------------ key poses
@@ -510,10 +531,9 @@ class UniversalJoints : public NaoJoints
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(robot::Robot::init<robot::humanoid::SoccerBot056>(robot::humanoid::SoccerBot056::SCENE,
-                                                                        dataFolder()));
+        ASSERT_TRUE(robot::Robot::init<robot::humanoid::SoccerBot056>(dataFolder()));
+        core::BodyNames::install(namesOf(model()));
     }
-    static void TearDownTestSuite() { NaoJoints::SetUpTestSuite(); }
 };
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "perception/JointPerception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <vector>
 
 #include "action/JointAction.h"
+#include "core/BodyNames.h"
 #include "parser/SexpParser.h"
+#include "robot/Robot.h"
 #include "robot/humanoid/Humanoid.h"
 
 namespace perception
@@ -14,9 +17,24 @@ namespace perception
 namespace
 {
 
-const robot::humanoid::Humanoid& humanoid()
+/// the robot model when one is built; it knows the joints' stops and the
+/// number of degrees of freedom
+const robot::humanoid::Humanoid* builtModel()
 {
-    return robot::humanoid::Humanoid::getSingleton();
+    if (!robot::Robot::hasSingleton())
+        return nullptr;
+    return dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
+}
+
+/// the joint sensor names of the robot, as installed for the perceptors
+const core::BodyNames::TSensorNameIdMap& jointSensors()
+{
+    return core::BodyNames::current().jointSensors;
+}
+
+const std::string& sensorName(unsigned int id)
+{
+    return core::BodyNames::findSensorNameById(jointSensors(), id);
 }
 
 /// the float second element of a list such as (ax A); false for a node
@@ -151,7 +169,7 @@ JointPerception::TJointAngleMap JointPerception::jointAngles() const
 
 int JointPerception::sensorId(const std::string& name)
 {
-    return humanoid().getJointSensorId(name);
+    return core::BodyNames::findSensorIdByName(jointSensors(), name);
 }
 
 bool JointPerception::updateHJ(const sexp_t* node)
@@ -272,7 +290,8 @@ bool JointPerception::predict(const action::JointAction& jact, float t)
             targets[it->first] = speed * t + it->second.angle();
     }
     TJointAngleMap restricted = targets;
-    humanoid().restricJointAngles(restricted);
+    if (const robot::humanoid::Humanoid* model = builtModel())
+        model->restricJointAngles(restricted);
 
     for (TJointMap::iterator it = mJointMap.begin(); it != mJointMap.end(); ++it) {
         if (targets.find(it->first) == targets.end()) {
@@ -305,16 +324,23 @@ void JointPerception::exchange()
 
 void JointPerception::zero()
 {
-    const unsigned int dof = static_cast<unsigned int>(humanoid().degreeOfFreedom());
+    unsigned int dof = 0;
+    if (const robot::humanoid::Humanoid* model = builtModel()) {
+        dof = model->degreeOfFreedom();
+    } else {
+        // without a built model, every id that a joint sensor has
+        for (core::BodyNames::TSensorNameIdMap::const_iterator it = jointSensors().begin();
+             it != jointSensors().end(); ++it)
+            dof = std::max(dof, it->second + 1);
+    }
     for (unsigned int id = 0; id < dof; ++id)
         mJointMap[id].setAngle(0.0f);
 }
 
 void JointPerception::writePose(std::ostream& os) const
 {
-    const robot::humanoid::Humanoid& model = humanoid();
     for (TJointMap::const_iterator it = mJointMap.begin(); it != mJointMap.end(); ++it)
-        os << model.getJointSensorName(it->first) << ' ' << it->second.angle() << '\t';
+        os << sensorName(it->first) << ' ' << it->second.angle() << '\t';
 }
 
 void JointPerception::readPose(std::istream& is)

@@ -2,8 +2,10 @@
 #define LORVANE_PERCEPTION_JOINTPERCEPTION_H
 
 // Joint angles (degrees) and rates (degrees per second) by degree-of-freedom
-// id, the id that the humanoid's joint sensor table gives for a sensor name
-// (a universal joint's second axis is that id plus one).
+// id, the id that the robot's joint sensor table gives for a sensor name (a
+// universal joint's second axis is that id plus one). Names are looked up in
+// the tables installed for the perceptors (core::BodyNames); the joints'
+// stops come from the robot model once it is built.
 //
 // Filled from the HJ and UJ lists of each server message; rates come from
 // the previous cycle, predictions from the joint speeds last sent. The same
@@ -101,7 +103,8 @@ public:
     void updateRate(const JointPerception& last, float dt);
 
     /// angles and rates after the joint speeds of jact have acted for t
-    /// seconds; targets are held within the joints' stops. A joint that
+    /// seconds; targets are held within the joints' stops (when a robot
+    /// model is built). A joint that
     /// jact gives no speed keeps its angle with rate 0. A step time that is
     /// not a positive finite number moves nothing, sets every rate to 0 and
     /// gives false.

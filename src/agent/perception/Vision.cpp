@@ -87,7 +87,8 @@ const std::string& unknownName()
 /// a list whose first element is an atom: that atom's text, else null
 const char* headName(const sexp_t* node)
 {
-    if (node == nullptr || node->ty != SEXP_LIST || node->list == nullptr || node->list->ty != SEXP_VALUE)
+    if (node == nullptr || node->ty != SEXP_LIST || node->list == nullptr || node->list->ty != SEXP_VALUE ||
+        node->list->val == nullptr)
         return nullptr;
     return node->list->val;
 }

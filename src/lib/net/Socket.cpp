@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -221,6 +223,11 @@ TCPSocket::TCPSocket(const std::string& foreignAddress, unsigned short foreignPo
 {
     // when this throws, the destructor of the base closes the socket
     connect(foreignAddress, foreignPort);
+    // Each frame goes out at once: the agent answers every server message
+    // with one small frame, and with Nagle's rule a frame would wait for the
+    // acknowledgement that rides on the next server message, 20 ms later.
+    int noDelay = 1;
+    (void)::setsockopt(sockDesc, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 }
 
 TCPSocket::TCPSocket(int newConnSD) : CommunicatingSocket(newConnSD) {}

@@ -67,13 +67,16 @@ public:
     const std::string& getName() const { return mName; }
     TConstDeviceNodePtr getDevices() const { return mDevice; }
 
+protected:
+    // The root node "/", which owns the whole device tree.
+    TDeviceNodePtr mDevice;
+    // The scene file path given to the constructor.
+    std::string mName;
+
 private:
     void assemble(const std::string& dataFolder);
 
     static Robot* mTheRobot;
-
-    TDeviceNodePtr mDevice;
-    std::string mName;
 };
 
 } // namespace robot

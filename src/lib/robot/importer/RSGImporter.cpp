@@ -1,4 +1,5 @@
 #include "robot/importer/RSGImporter.h"
+#include "robot/importer/SexpNodes.h"
 
 #include "parser/SexpParser.h"
 
@@ -18,28 +19,15 @@ namespace robot {
 namespace importer {
 
 using parser::SexpParser;
+using namespace sexp_nodes;
 
 const char* const RSGImporter::DATA_FOLDER = "/usr/local/share/rcssserver3d/";
 
 namespace {
 
-// A scene file larger than this is refused rather than read.
-const std::string::size_type MAX_FILE_SIZE = 16 * 1024 * 1024;
-
-[[noreturn]] void fail(const std::string& message)
-{
-    throw RSGImporterException(message, true);
-}
-
-bool isAtom(const sexp_t* s)
-{
-    return s != nullptr && s->ty == SEXP_VALUE && s->val != nullptr;
-}
-
-bool isList(const sexp_t* s)
-{
-    return s != nullptr && s->ty == SEXP_LIST;
-}
+// A scene file larger than this is refused rather than read (the largest
+// robot file is some 20 kB).
+const std::string::size_type MAX_FILE_SIZE = 1024 * 1024;
 
 // Frees a parsed tree without recursion: sfsexp's own destroy_sexp recurses
 // along every list, which a long or deep list turns into a stack overflow.

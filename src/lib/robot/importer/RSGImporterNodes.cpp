@@ -2,6 +2,7 @@
 // and the functions that configure the devices.
 
 #include "robot/importer/RSGImporter.h"
+#include "robot/importer/SexpNodes.h"
 
 #include "robot/device/Body.h"
 #include "robot/device/Device.h"
@@ -20,32 +21,9 @@ namespace robot {
 namespace importer {
 
 using namespace robot::device;
+using namespace sexp_nodes;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& message)
-{
-    throw RSGImporterException(message, true);
-}
-
-bool isAtom(const sexp_t* s)
-{
-    return s != nullptr && s->ty == SEXP_VALUE && s->val != nullptr;
-}
-
-bool isList(const sexp_t* s)
-{
-    return s != nullptr && s->ty == SEXP_LIST;
-}
-
-const sexp_t* nth(const sexp_t* node, unsigned n)
-{
-    while (node != nullptr && n > 0) {
-        node = node->next;
-        --n;
-    }
-    return node;
-}
 
 // Classes of the simulator that the agent does not model: the node and its
 // whole body are passed over.

@@ -1,0 +1,405 @@
+// The agent program end to end: the real binary against a scripted server on
+// the loopback interface, plus the act-timing rule on its own.
+#include <gtest/gtest.h>
+
+#include "core/Agent.h"
+#include "scripted_server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+using e2e::AgentProcess;
+using e2e::Clock;
+using e2e::ScriptedServer;
+using e2e::TempDir;
+
+namespace {
+
+std::string repoPath(const std::string& rel)
+{
+    return std::string(LORVANE_SOURCE_DIR) + "/" + rel;
+}
+
+std::vector<std::string> recordedLines()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(repoPath("data/replay/server-messages-nao.log").c_str());
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to)
+{
+    for (std::string::size_type at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+        s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+/// A recorded message with its simulation time set to @p now.
+std::string withTime(const std::string& msg, float now)
+{
+    const std::string key = "(now ";
+    const std::string::size_type at = msg.find(key);
+    const std::string::size_type end = msg.find(')', at);
+    char num[32];
+    std::snprintf(num, sizeof(num), "%.2f", now);
+    return msg.substr(0, at + key.size()) + num + msg.substr(end);
+}
+
+/// The text the stand-in player sends every cycle.
+const std::string zero_joints =
+    "(rae1 0)(rae2 0)(rae3 0)(rae4 0)(lae1 0)(lae2 0)(lae3 0)(lae4 0)"
+    "(rle1 0)(rle2 0)(rle3 0)(rle4 0)(rle5 0)(rle6 0)"
+    "(lle1 0)(lle2 0)(lle3 0)(lle4 0)(lle5 0)(lle6 0)";
+
+/// Runs the agent as player 4 of team Tarvik against @p server.
+std::vector<std::string> playerArgs(const ScriptedServer& server, const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> args = {"-s", "127.0.0.1", "-p", std::to_string(server.port()), "-u", "4",
+                                     "-t", "Tarvik", "-f", repoPath("formation.conf")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+int slow(int ms)
+{
+    return (e2e::emulated() || e2e::sanitized()) ? ms * 5 : ms;
+}
+
+/**
+ * The start-up as the server sees it: scene, first message, init, then
+ * messages until one names the uniform number, then the beam. With @p watchEarlyBeam it also checks
+ * that nothing comes back before the number is known.
+ */
+void handshake(ScriptedServer& server, const std::vector<std::string>& lines, bool watchEarlyBeam = true)
+{
+    ASSERT_TRUE(server.accept(slow(10000)));
+    std::string frame;
+    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+    EXPECT_EQ(frame, "(scene rsg/agent/nao/nao.rsg)");
+    ASSERT_TRUE(server.sendFrame(lines[0]));
+    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+    EXPECT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
+    // No uniform number yet: the agent waits without beaming.
+    ASSERT_TRUE(server.sendFrame(lines[1]));
+    if (watchEarlyBeam) {
+        EXPECT_FALSE(server.recvFrame(frame, slow(150))) << frame;
+    }
+    ASSERT_TRUE(server.sendFrame(replaceAll(lines[2], "(unum 1)", "(unum 4)")));
+    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+    EXPECT_EQ(frame, "(beam -2.5 0.4 0)");
+}
+
+} // namespace
+
+TEST(Agent, NextActTimeRule)
+{
+    const Clock::time_point t = Clock::now();
+    using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
+    // sends finishing soon after: 10 ms after the arrival
+    EXPECT_EQ(core::Agent::nextActTime(t, t - milliseconds(9)), t + milliseconds(10));
+    EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(1)), t + milliseconds(10));
+    // equal is not earlier
+    EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(10)), t + milliseconds(10));
+    // a later send moves it on in 20 ms steps
+    EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(10) + nanoseconds(1)), t + milliseconds(30));
+    EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(25)), t + milliseconds(30));
+    EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(30)), t + milliseconds(30));
+    EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(71)), t + milliseconds(90));
+}
+
+TEST(Agent, MessageLogPath)
+{
+    EXPECT_EQ(core::Agent::messageLogPath("Tarvik", 3, "srv"), "logs/Tarvik-3/srv.log");
+}
+
+TEST(AgentProgram, CommandLine)
+{
+    TempDir dir;
+    e2e::writeFile(dir.path() + "/bad.conf", "(formation 2v2 (player 4 (home x 0 0)))");
+    e2e::writeFile(dir.path() + "/robot.conf", "(formation 2v2 (player 4 (robot rsg/agent/nao/NAO.rsg)))");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* err; // expected at the start of standard error ("" = nothing at all)
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, ""},
+        {{"-u", "4", "-h"}, 0, ""},
+        {{"--bogus"}, 2, " Options::parseCmdLine"},
+        {{"-p", "port"}, 2, " Options::parseCmdLine"},
+        {{"-t", "../../etc"}, 2, " Options::parseCmdLine the team name '../../etc' is refused"},
+        {{"-t", "T)(beam 0 0 0"}, 2, " Options::parseCmdLine the team name"},
+        {{"-s", "../x"}, 2, " Options::parseCmdLine the server host '../x' is refused"},
+        {{"-f", "missing.conf"}, 1, "ClassException<configuration::Formation>can not open file: missing.conf: "},
+        {{"-f", "bad.conf", "-u", "4"}, 1, "ClassException<configuration::Formation> a error in the formation file.: "},
+        {{"-f", repoPath("formation.conf"), "-u", "3"}, 1,
+         "ClassException<configuration::Formation> can not find num 3 in the formation: "},
+        {{"-f", "robot.conf", "-u", "4"}, 1,
+         "ClassException<configuration::Configuration>The robot rsg/agent/nao/NAO.rsgis not support!: "},
+        {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "0"}, 1,
+         "Agent::init() [off-line mode]can not open file: logs/Tarvik-4/localhost.log: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        AgentProcess agent(c.args, dir.path());
+        ASSERT_TRUE(agent.wait(slow(10000)));
+        EXPECT_EQ(agent.status(), c.status);
+        const std::string err = agent.err();
+        if (*c.err == '\0') {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(agent.out(), "");
+        } else {
+            EXPECT_EQ(err.substr(0, std::strlen(c.err)), c.err) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+}
+
+TEST(AgentProgram, UnreachableServer)
+{
+    TempDir dir;
+    int port = 0;
+    {
+        ScriptedServer gone;
+        port = gone.port();
+    }
+    AgentProcess agent({"-s", "127.0.0.1", "-p", std::to_string(port), "-u", "4", "-f", repoPath("formation.conf")},
+                       dir.path());
+    ASSERT_TRUE(agent.wait(slow(10000)));
+    EXPECT_EQ(agent.status(), 1);
+    EXPECT_EQ(agent.err().find("Agent::init()Connect failed (connect()): "), 0u) << agent.err();
+}
+
+TEST(AgentProgram, ReplaysARecordedLog)
+{
+    TempDir dir;
+    dir.mkdirs("logs/Test-1");
+    e2e::writeFile(dir.path() + "/logs/Test-1/localhost.log",
+                   e2e::readFile(repoPath("data/replay/server-messages-nao.log")));
+    AgentProcess agent({"-t", "Test", "-u", "1", "-p", "0", "-f", repoPath("formation.conf")}, dir.path());
+    ASSERT_TRUE(agent.wait(slow(20000)));
+    EXPECT_EQ(agent.status(), 0);
+    EXPECT_EQ(agent.err(), "");
+    // the log is read, never written
+    EXPECT_EQ(e2e::readFile(dir.path() + "/logs/Test-1/localhost.log"),
+              e2e::readFile(repoPath("data/replay/server-messages-nao.log")));
+}
+
+TEST(AgentProgram, HandshakeCycleTimingAndStop)
+{
+    const std::vector<std::string> lines = recordedLines();
+    ASSERT_GE(lines.size(), 231u);
+    TempDir dir;
+    ScriptedServer server;
+    AgentProcess agent(playerArgs(server), dir.path());
+    handshake(server, lines);
+    if (HasFailure()) {
+        return;
+    }
+
+    // 10 s of perceptions every 20 ms; one of them carries an old time.
+    const int cycles = 500;
+    const int old_at = 250;
+    std::vector<Clock::time_point> sent(cycles);
+    std::vector<std::vector<int>> delays(cycles); // arrival - send, microseconds
+    std::vector<std::string> wrong;
+    float now = 10.0f;
+    std::string skippedTime;
+    const Clock::time_point start = Clock::now() + std::chrono::milliseconds(20);
+    for (int k = 0; k < cycles; ++k) {
+        const Clock::time_point at = start + std::chrono::milliseconds(20 * k);
+        std::string frame;
+        Clock::time_point arrival;
+        // collect the commands of the previous cycle until this send is due
+        while (Clock::now() < at) {
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count());
+            if (left <= 0) {
+                break;
+            }
+            if (server.recvFrame(frame, left, &arrival) && k > 0) {
+                if (frame != zero_joints) {
+                    wrong.push_back(frame);
+                }
+                delays[k - 1].push_back(static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(arrival - sent[k - 1]).count()));
+            }
+        }
+        float t = now;
+        if (k == old_at) {
+            t = now - 0.1f; // older than the last one
+            char num[32];
+            std::snprintf(num, sizeof(num), "%.2f", t);
+            std::ostringstream ss;
+            ss << std::stof(num);
+            skippedTime = ss.str();
+        } else {
+            now += 0.02f;
+            t = now;
+        }
+        std::this_thread::sleep_until(at);
+        ASSERT_TRUE(server.sendFrame(withTime(lines[61 + k % 170], t)));
+        sent[k] = Clock::now();
+    }
+    {
+        std::string frame;
+        Clock::time_point arrival;
+        while (server.recvFrame(frame, 40, &arrival)) {
+            delays[cycles - 1].push_back(static_cast<int>(
+                std::chrono::duration_cast<std::chrono::microseconds>(arrival - sent[cycles - 1]).count()));
+        }
+    }
+
+    // Close the link: the agent ends at once with status 0.
+    const Clock::time_point closed = Clock::now();
+    server.closeClient();
+    ASSERT_TRUE(agent.wait(slow(2000)));
+    const int stopMs = e2e::msSince(closed, Clock::now());
+    EXPECT_EQ(agent.status(), 0);
+    EXPECT_LT(stopMs, slow(500));
+
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " unexpected commands, first: " << wrong[0];
+    int missing = 0;
+    int extra = 0;
+    int outside = 0;
+    std::vector<int> all;
+    for (int k = 1; k < cycles; ++k) { // the first cycle may come before the first think result
+        if (delays[k].empty()) {
+            ++missing;
+            continue;
+        }
+        extra += static_cast<int>(delays[k].size()) - 1;
+        const int d = delays[k][0];
+        all.push_back(d);
+        if (d < 7000 || d > 13000) {
+            ++outside;
+            if (std::getenv("LORVANE_SHOW_DELAYS") != nullptr) {
+                std::printf("cycle %d: %.2f ms\n", k, d / 1000.0);
+            }
+        }
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_FALSE(all.empty());
+    const int median = all[all.size() / 2];
+    const int p01 = all[all.size() / 100];
+    const int p99 = all[all.size() * 99 / 100];
+    std::printf("act delay over %zu cycles: median %.2f ms, 1%% %.2f ms, 99%% %.2f ms, min %.2f, max %.2f, "
+                "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms\n",
+                all.size(), median / 1000.0, p01 / 1000.0, p99 / 1000.0, all.front() / 1000.0,
+                all.back() / 1000.0, outside, missing, extra, stopMs);
+    EXPECT_EQ(extra, 0);
+    // the skipped perception still gets the previous command
+    EXPECT_FALSE(delays[old_at].empty());
+    const std::string err = agent.err();
+    EXPECT_EQ(err, "[Think Thread] the perception @ " + skippedTime + " is skipped.\n");
+    if (std::getenv("LORVANE_STRICT_TIMING") != nullptr) {
+        // on a quiet machine: every cycle, every command within 10 +- 3 ms
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(outside, 0);
+    } else if (!e2e::emulated() && !e2e::sanitized()) {
+        // a loaded test machine may delay a few wake-ups of either side
+        EXPECT_NEAR(median, 10000, 1500);
+        EXPECT_LE(missing + outside, cycles / 10) << "commands missing or outside 10 +- 3 ms";
+    } else {
+        EXPECT_LE(missing, cycles / 5);
+    }
+}
+
+TEST(AgentProgram, RecordsEveryReceivedMessage)
+{
+    const std::vector<std::string> lines = recordedLines();
+    TempDir dir;
+    dir.mkdirs("logs/Tarvik-4");
+    ScriptedServer server;
+    AgentProcess agent(playerArgs(server, {"-o"}), dir.path());
+    handshake(server, lines);
+    if (HasFailure()) {
+        return;
+    }
+    std::vector<std::string> sent = {lines[0], lines[1], replaceAll(lines[2], "(unum 1)", "(unum 4)")};
+    for (int k = 0; k < 20; ++k) {
+        sent.push_back(withTime(lines[100 + k], 20.0f + 0.02f * k));
+        ASSERT_TRUE(server.sendFrame(sent.back()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // an empty line would end a replay, so the log holds what came, line by line
+    server.closeClient();
+    ASSERT_TRUE(agent.wait(slow(2000)));
+    EXPECT_EQ(agent.status(), 0);
+    std::string expected;
+    for (const std::string& s : sent) {
+        expected += s + "\n";
+    }
+    EXPECT_EQ(e2e::readFile(dir.path() + "/logs/Tarvik-4/127.0.0.1.log"), expected);
+}
+
+TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
+{
+    const std::vector<std::string> lines = recordedLines();
+    TempDir dir;
+    ScriptedServer server;
+    AgentProcess agent(playerArgs(server, {"-o"}), dir.path());
+    handshake(server, lines);
+    server.closeClient();
+    ASSERT_TRUE(agent.wait(slow(2000)));
+    EXPECT_EQ(agent.status(), 0);
+    EXPECT_EQ(agent.err(), "can not open file logs/Tarvik-4/127.0.0.1.log for offclient logging\n");
+}
+
+TEST(AgentProgram, LinkClosedBeforeTheNumberEndsWithStatusOne)
+{
+    const std::vector<std::string> lines = recordedLines();
+    TempDir dir;
+    ScriptedServer server;
+    AgentProcess agent(playerArgs(server), dir.path());
+    ASSERT_TRUE(server.accept(slow(10000)));
+    std::string frame;
+    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+    ASSERT_TRUE(server.sendFrame(lines[0]));
+    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+    server.closeClient();
+    ASSERT_TRUE(agent.wait(slow(2000)));
+    EXPECT_EQ(agent.status(), 1);
+}
+
+TEST(AgentProgram, StopsPromptlyWhereverTheCloseLands)
+{
+    const std::vector<std::string> lines = recordedLines();
+    const int runs = 200;
+    std::mt19937 rng(20240611);
+    int worst = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempDir dir;
+        ScriptedServer server;
+        AgentProcess agent(playerArgs(server), dir.path());
+        handshake(server, lines, false);
+        if (HasFailure()) {
+            return;
+        }
+        // a few cycles, then the close at a point spread over the cycle
+        const int cycles = static_cast<int>(rng() % 5);
+        for (int k = 0; k < cycles; ++k) {
+            ASSERT_TRUE(server.sendFrame(withTime(lines[100 + k], 30.0f + 0.02f * k)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (cycles > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 25000));
+        }
+        const Clock::time_point closed = Clock::now();
+        server.closeClient();
+        ASSERT_TRUE(agent.wait(slow(3000))) << "no exit after the close";
+        worst = std::max(worst, e2e::msSince(closed, Clock::now()));
+        EXPECT_EQ(agent.status(), 0) << agent.err();
+    }
+    std::printf("slowest exit after the close over %d runs: %d ms\n", runs, worst);
+    EXPECT_LT(worst, slow(1000));
+}

@@ -1,0 +1,77 @@
+// libFuzzer target over the server message parser: any byte string must give
+// a perception record (with one-line diagnostics at most), never a crash,
+// and a message that sfsexp reads must be read the same way by the
+// tokeniser that takes over for hostile texts.
+//
+// Built with clang: -fsanitize=fuzzer,address,undefined, linked with the
+// perception, action, configuration and parser sources and sfsexp.
+
+#include "perception/MessageReader.h"
+#include "perception/Perception.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void dump(const sexp_t* s, std::string& out)
+{
+    for (; s != nullptr; s = s->next) {
+        if (s->ty == SEXP_LIST) {
+            out += '(';
+            dump(s->list, out);
+            out += ')';
+        } else {
+            out += '<';
+            out += s->val;
+            out += '>';
+        }
+    }
+}
+
+std::string readLists(const std::string& msg, bool tokeniser)
+{
+    std::string all;
+    perception::MessageReader r(msg, tokeniser);
+    while (sexp_t* s = r.next()) {
+        if (s->ty == SEXP_LIST) {
+            s->next = nullptr;
+            dump(s, all);
+        }
+        destroy_sexp(s);
+    }
+    return all;
+}
+
+std::ostringstream sink;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // diagnostics are expected; keep them off the terminal
+    std::cerr.rdbuf(sink.rdbuf());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string msg(reinterpret_cast<const char*>(data), size);
+    {
+        perception::Perception p(msg);
+        perception::Perception q;
+        q.update(p);
+        std::ostringstream text;
+        text << p;
+    }
+    perception::MessageReader plain(msg);
+    if (plain.usesSfsexp() && readLists(msg, false) != readLists(msg, true)) {
+        std::abort();
+    }
+    sink.str(std::string());
+    return 0;
+}
