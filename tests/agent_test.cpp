@@ -295,7 +295,6 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
                 "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms\n",
                 all.size(), median / 1000.0, p01 / 1000.0, p99 / 1000.0, all.front() / 1000.0,
                 all.back() / 1000.0, outside, missing, extra, stopMs);
-    EXPECT_EQ(extra, 0);
     // the skipped perception still gets the previous command
     EXPECT_FALSE(delays[old_at].empty());
     const std::string err = agent.err();
@@ -303,13 +302,15 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
     if (std::getenv("LORVANE_STRICT_TIMING") != nullptr) {
         // on a quiet machine: every cycle, every command within 10 +- 3 ms
         EXPECT_EQ(missing, 0);
+        EXPECT_EQ(extra, 0);
         EXPECT_EQ(outside, 0);
     } else if (!e2e::emulated() && !e2e::sanitized()) {
         // a loaded test machine may delay a few wake-ups of either side
         EXPECT_NEAR(median, 10000, 1500);
-        EXPECT_LE(missing + outside, cycles / 10) << "commands missing or outside 10 +- 3 ms";
+        EXPECT_LE(missing + extra + outside, cycles / 10) << "commands missing or outside 10 +- 3 ms";
     } else {
-        EXPECT_LE(missing, cycles / 5);
+        // a command later than the next perception counts as missing there and extra here
+        EXPECT_LE(missing + extra, cycles / 5);
     }
 }
 
@@ -346,12 +347,14 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
     const std::vector<std::string> lines = recordedLines();
     TempDir dir;
     ScriptedServer server;
-    AgentProcess agent(playerArgs(server, {"-o"}), dir.path());
+    // the default host: the local machine by name
+    AgentProcess agent({"-p", std::to_string(server.port()), "-u", "4", "-f", repoPath("formation.conf"), "-o"},
+                       dir.path());
     handshake(server, lines);
     server.closeClient();
     ASSERT_TRUE(agent.wait(slow(2000)));
     EXPECT_EQ(agent.status(), 0);
-    EXPECT_EQ(agent.err(), "can not open file logs/Tarvik-4/127.0.0.1.log for offclient logging\n");
+    EXPECT_EQ(agent.err(), "can not open file logs/Tarvik-4/localhost.log for offclient logging\n");
 }
 
 TEST(AgentProgram, LinkClosedBeforeTheNumberEndsWithStatusOne)
