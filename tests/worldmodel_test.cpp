@@ -984,3 +984,16 @@ TEST_F(WorldModelTest, GameTimeAndSideAreSafeToReadWhileUpdating)
     EXPECT_GT(reads.load(), 0);
     EXPECT_NEAR(wm().getGameTime(), wm().lastPerception().gameState().gameTime(), 0);
 }
+
+TEST_F(WorldModelTest, HearingReportsTheGameTimeOfTheWorldModel)
+{
+    GameState::setOurTeamIndex(TI_LEFT);
+    synthetic::Message m = at(5.00f);
+    m.gameTime = 12.32f;
+    ASSERT_TRUE(feed(m));
+    // a stale team-talk message, parsed before this update
+    ::testing::internal::CaptureStderr();
+    const Perception p("(time (now 5.02))(GS (t 12.34) (pm PlayOn))(hear 12.34 self L21,SD0AAB)");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("nowTime12.32 hear message : ", 0), 0u) << err;
+}

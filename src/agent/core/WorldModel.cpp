@@ -2,8 +2,10 @@
 
 #include "configuration/Configuration.h"
 #include "math/Number.h"
+#include "perception/Hear.h"
 #include "robot/Robot.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -30,15 +32,30 @@ void setupVisionTables()
     Vision::setupStaticObjectsGlobalPos();
 }
 
+// The live world model, for the hearing's diagnostic on the sense thread.
+std::atomic<const WorldModel*> theWorldModel(nullptr);
+
+float gameTimeOfWorldModel()
+{
+    const WorldModel* wm = theWorldModel.load();
+    return wm ? wm->getGameTime() : 0.0f;
+}
+
 } // namespace
 
 WorldModel::WorldModel() : mGameTime(0.0f)
 {
     setupVisionTables();
     reset();
+    theWorldModel.store(this);
+    perception::Hear::setGameTimeReader(&gameTimeOfWorldModel);
 }
 
-WorldModel::~WorldModel() {}
+WorldModel::~WorldModel()
+{
+    perception::Hear::setGameTimeReader(nullptr);
+    theWorldModel.store(nullptr);
+}
 
 void WorldModel::reset()
 {
