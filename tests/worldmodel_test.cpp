@@ -624,6 +624,10 @@ TEST_F(WorldModelTest, SupportFootAndCentreOfPressure)
         sole.transfer(bias);
         EXPECT_NEAR(o.p().x(), sole.p().x(), 1e-4);
         EXPECT_NEAR(o.p().y(), sole.p().y(), 1e-4);
+        // the camera at 0.5 m puts the sole below the ground: every bone has
+        // been raised so that the origin lies on it
+        EXPECT_FLOAT_EQ(o.p().z(), 0);
+        EXPECT_NEAR(sole.p().z(), 0, 1e-4);
         EXPECT_NEAR(wm().getMyWalkDirection(), 30, 0.1);
     }
 }
