@@ -6,7 +6,11 @@
 #include "action/JointAction.h"
 #include "action/Say.h"
 #include "core/BodyNames.h"
+#include "nao_model.h"
+#include "robot/humanoid/SoccerBot.h"
+#include "scene_files.h"
 
+#include <cstdio>
 #include <locale>
 #include <sstream>
 
@@ -187,4 +191,39 @@ TEST(Action, ActionsJoinTheirChildren)
     std::ostringstream out;
     out << acts;
     EXPECT_EQ(out.str(), acts.command());
+}
+
+TEST(Action, TablesOfTheRealModels)
+{
+    // the built-in Nao tables are those of the Nao built from its scene files
+    const core::BodyNames built = core::BodyNames::fromHumanoid(nao_model::nao());
+    const core::BodyNames builtIn = core::BodyNames::nao();
+    EXPECT_EQ(built.jointSensors, builtIn.jointSensors);
+    EXPECT_EQ(built.gyroRates, builtIn.gyroRates);
+    EXPECT_EQ(built.accelerometers, builtIn.accelerometers);
+    EXPECT_EQ(built.touches, builtIn.touches);
+    EXPECT_EQ(built.forceResistances, builtIn.forceResistances);
+    EXPECT_EQ(built.hingeJointEffectors, builtIn.hingeJointEffectors);
+    EXPECT_EQ(built.universalJointEffectors, builtIn.universalJointEffectors);
+
+    // the SoccerBot056 has universal joints: one group with two speeds each
+    const robot::humanoid::SoccerBot056 bot(scene_files::realDataFolder());
+    const core::BodyNames botNames = core::BodyNames::fromHumanoid(bot);
+    ASSERT_FALSE(botNames.universalJointEffectors.empty());
+    InstalledNames names(botNames);
+    JointAction j;
+    j.set(botNames.universalJointEffectors.begin()->first, math::rad2Deg(0.5f));
+    const std::string text = j.command();
+    for (const auto& u : botNames.universalJointEffectors) {
+        const std::string group = "(" + u.second + (u.first == botNames.universalJointEffectors.begin()->first
+                                                        ? " 0.5 0)"
+                                                        : " 0 0)");
+        EXPECT_NE(text.find(group), std::string::npos) << group << " in " << text;
+    }
+    for (const auto& h : botNames.hingeJointEffectors) {
+        if (h.first > 1) {
+            EXPECT_NE(text.find("(" + h.second + " 0)"), std::string::npos) << h.second << " in " << text;
+        }
+    }
+    std::printf("SoccerBot056 joint command: %s\n", text.c_str());
 }

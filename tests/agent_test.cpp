@@ -144,6 +144,8 @@ TEST(AgentProgram, CommandLine)
          "ClassException<configuration::Formation> can not find num 3 in the formation: "},
         {{"-f", "robot.conf", "-u", "4"}, 1,
          "ClassException<configuration::Configuration>The robot rsg/agent/nao/NAO.rsgis not support!: "},
+        {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "70000"}, 1,
+         "Agent::init()Invalid port 70000 (valid ports are 1-65535): "},
         {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "0"}, 1,
          "Agent::init() [off-line mode]can not open file: logs/Tarvik-4/localhost.log: "},
     };

@@ -3,11 +3,14 @@
 // link.
 //
 // Exit status: 0 after a normal end and after --help; 1 when the formation
-// or the robot model can't be used or the start-up with the server fails;
+// or the robot model (scene files under /usr/local/share/rcssserver3d/)
+// can't be used or the start-up with the server fails;
 // 2 when the command line can't be used.
 
 #include "ClassException.h"
 #include "configuration/Configuration.h"
+#include "robot/humanoid/Humanoid.h"
+#include "robot/importer/RSGImporter.h"
 #include "soccer/TeamPlayer.h"
 
 #include <iostream>
@@ -30,6 +33,12 @@ int main(int argc, char* argv[])
         return 1;
     } catch (const ClassException<configuration::Configuration>& e) {
         std::cerr << "ClassException<configuration::Configuration>" << e.what() << std::endl;
+        return 1;
+    } catch (const ClassException<robot::importer::RSGImporter>& e) {
+        std::cerr << "ClassException<robot::importer::RSGImporter>" << e.what() << std::endl;
+        return 1;
+    } catch (const ClassException<robot::humanoid::Humanoid>& e) {
+        std::cerr << "ClassException<robot::humanoid::Humanoid>" << e.what() << std::endl;
         return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 
 #include "ClassException.h"
 #include "core/BodyNames.h"
+#include "robot/humanoid/Nao.h"
+#include "robot/humanoid/SoccerBot.h"
 
 #include <iostream>
 
@@ -26,22 +28,18 @@ Options::ParseResult Configuration::init(int argc, char** argv, bool exitOnHelp)
 
 void Configuration::buildRobot(const std::string& robot)
 {
-    // STAND-IN until the humanoid model lands: the model is not built from
-    // its scene files yet; the Nao's name tables are installed from the
-    // built-in copy. Then: robot::Robot::init<robot::humanoid::Nao>() (and
-    // SoccerBot056 / SoccerBot058 for their files), followed by installing
-    // the built model's tables into core::BodyNames.
-    if (robot == "rsg/agent/nao/nao.rsg") {
-        core::BodyNames::install(core::BodyNames::nao());
-    } else if (robot == "rsg/agent/soccerbot056.rsg" || robot == "rsg/agent/soccerbot058/soccerbot.rsg") {
-        core::BodyNames names;
-        names.gyroRates["torso"] = 0;
-        names.accelerometers["torso"] = 0;
-        core::BodyNames::install(names);
+    using namespace robot::humanoid;
+    if (robot == Nao::SCENE) {
+        robot::Robot::init<Nao>();
+    } else if (robot == SoccerBot056::SCENE) {
+        robot::Robot::init<SoccerBot056>();
+    } else if (robot == SoccerBot058::SCENE) {
+        robot::Robot::init<SoccerBot058>();
     } else {
         std::cout << "namespace configuration";
         throw ClassException<Configuration>("The robot " + robot + "is not support!", true);
     }
+    core::BodyNames::install(core::BodyNames::fromHumanoid(Humanoid::getSingleton()));
 }
 
 } // namespace configuration

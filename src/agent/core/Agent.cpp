@@ -228,7 +228,15 @@ void Agent::runMultiThreads()
     boost::thread_group threads;
     threads.create_thread([this] { senseThread(); });
     threads.create_thread([this] { actThread(); });
-    thinkThread();
+    try {
+        thinkThread();
+    } catch (...) {
+        // Let the other two end before the failure leaves: the act thread
+        // wakes at once, the sense thread with the next message.
+        stop();
+        threads.join_all();
+        throw;
+    }
     threads.join_all();
 }
 

@@ -1,5 +1,7 @@
 #include "core/BodyNames.h"
 
+#include "robot/humanoid/Humanoid.h"
+
 namespace core {
 
 namespace {
@@ -44,6 +46,41 @@ BodyNames BodyNames::nao()
     names.accelerometers["torso"] = 0;
     names.forceResistances["rf"] = 16;
     names.forceResistances["lf"] = 22;
+    return names;
+}
+
+BodyNames BodyNames::fromHumanoid(const robot::humanoid::Humanoid& model)
+{
+    // The model answers lookups by id; every perceptor id is a
+    // degree-of-freedom id (joints) or a bone id (the others).
+    static const std::string unknown("UnknowSensor");
+    BodyNames names;
+    for (unsigned int id = 0; id < model.degreeOfFreedom(); ++id) {
+        const std::string& joint = model.getJointSensorName(id);
+        if (joint != unknown) {
+            names.jointSensors[joint] = id;
+        }
+    }
+    for (unsigned int id = 0; id < model.boneCount(); ++id) {
+        const std::string& gyro = model.getGyroRateName(id);
+        const std::string& acc = model.getAccelerometerName(id);
+        const std::string& touch = model.getTouchName(id);
+        const std::string& frp = model.getForceResistanceName(id);
+        if (gyro != unknown) {
+            names.gyroRates[gyro] = id;
+        }
+        if (acc != unknown) {
+            names.accelerometers[acc] = id;
+        }
+        if (touch != unknown) {
+            names.touches[touch] = id;
+        }
+        if (frp != unknown) {
+            names.forceResistances[frp] = id;
+        }
+    }
+    names.hingeJointEffectors = model.getHingeJointEffectors();
+    names.universalJointEffectors = model.getUniversalJointEffectors();
     return names;
 }
 

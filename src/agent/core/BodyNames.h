@@ -4,6 +4,12 @@
 #include <map>
 #include <string>
 
+namespace robot {
+namespace humanoid {
+class Humanoid;
+}
+} // namespace robot
+
 namespace core {
 
 /**
@@ -11,12 +17,10 @@ namespace core {
  * command text read: perceptor names to ids and degree-of-freedom ids to
  * effector names.
  *
- * STAND-IN until the humanoid model lands: the configuration installs the
- * built-in tables of nao() when it selects the Nao. Once
- * robot::humanoid::Humanoid exists, the configuration installs the tables of
- * the model it built instead (its getHingeJointEffectors(),
- * getUniversalJointEffectors() and the five sensor name maps), and nao()
- * remains only for tests that run without the scene files.
+ * The configuration installs the tables of the humanoid model it built
+ * (fromHumanoid); until then the Nao's tables are installed (nao(), the same
+ * as the real Nao gives), so that code without a built model, such as tests,
+ * reads the Nao's names.
  *
  * The tables are installed on the main thread before the agent's threads
  * start and are only read afterwards.
@@ -42,6 +46,9 @@ struct BodyNames
 
     /** The tables of the Nao model: 22 hinge joints, ids in the model's pre-order. */
     static BodyNames nao();
+
+    /** The tables of a built humanoid model. */
+    static BodyNames fromHumanoid(const robot::humanoid::Humanoid& model);
 
     /** The id stored under @p name, -1 when the table has none. */
     static int findSensorIdByName(const TSensorNameIdMap& table, const std::string& name);
