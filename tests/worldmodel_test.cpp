@@ -754,6 +754,8 @@ TEST_F(WorldModelTest, PlayersFromTheirHeads)
     EXPECT_EQ(wm().getOurFastestToBallNum(), 5u);
     EXPECT_EQ(wm().getOppFastestToBallNum(), 3u);
     EXPECT_NEAR(wm().getOppFastestToBallTime(), 1 / 0.6, 5e-3);
+    // the robot (origin at the centre) needs 2.5 s: the opponent is earlier
+    EXPECT_NEAR(wm().howIFasterToBallThanOpps(), 1 / 0.6 - 2.5, 0.01);
     // the origin is at the centre: opponent 9 is nearer than 3
     EXPECT_EQ(wm().getOppClosestToMe(), 9u);
     EXPECT_NEAR(wm().getOppClosestToMeDistance(), std::sqrt(1.5), 2e-3);
@@ -845,12 +847,6 @@ TEST_F(WorldModelTest, FieldAndTouchPredicates)
     EXPECT_FALSE(wm().isTouchBall(2));
     EXPECT_FALSE(wm().isCloseToGoal());
     EXPECT_TRUE(wm().isGroundBall() == false || std::fabs(wm().getBallGlobalPos().z()) < 0.03f);
-}
-
-TEST_F(WorldModelTest, HowMuchFasterCountsTheUnreachableAsNever)
-{
-    // before any ball: the robot's time is 0, the opponents' 0
-    EXPECT_FLOAT_EQ(wm().howIFasterToBallThanOpps(), 0);
 }
 
 TEST_F(WorldModelTest, CameraSearchMemory)
