@@ -170,7 +170,8 @@ void Agent::thinkThread()
             }
             p.swap(mPer);
         }
-        if (wm.update(p)) {
+        // the world model predicts the next perception from what was sent last
+        if (wm.update(p, getLastAction())) {
             boost::shared_ptr<action::Action> act = think();
             boost::lock_guard<boost::mutex> lock(mActMutex);
             mAct = act;
@@ -244,7 +245,7 @@ void Agent::run()
     WorldModel& wm = WorldModel::GetSingleton();
     for (;;) {
         boost::shared_ptr<perception::Perception> p = sense();
-        if (!p || !wm.update(p)) {
+        if (!p || !wm.update(p, getLastAction())) {
             break;
         }
         perform(think());

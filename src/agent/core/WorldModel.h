@@ -1,51 +1,379 @@
 #ifndef CORE_WORLDMODEL_H
 #define CORE_WORLDMODEL_H
 
-// STAND-IN for the world model: keeps the newest perception, refuses one that
-// is not newer, and publishes the game time, play mode, uniform number and
-// side. The world model proper (history, prediction, localisation, ball and
-// players) replaces this file.
+// Everything the agent believes about itself, the ball and the other
+// players, updated once per received perception on the think thread.
+//
+// An update keeps the perception in a bounded history, predicts the next
+// perception from the action performed last, places the camera on the field
+// from the fixed flags (or by dead reckoning), runs the forward kinematics
+// of the whole body from it, works out the posture and the support foot, and
+// tracks the ball (motion model plus one Kalman filter per axis) and the
+// other players seen.
+//
+// Threads: everything runs on the think thread except getGameTime() and
+// getOurTeamIndex(), which any thread may call while an update runs.
 
 #include "Singleton.h"
 #include "SoccerDefines.h"
 #include "configuration/Formation.h"
+#include "math/Matrix.h"
+#include "math/TConvexPolygon.h"
+#include "math/TVector.h"
+#include "perception/ExtenedKalmanFilter.h"
 #include "perception/Perception.h"
+#include "robot/humanoid/Humanoid.h"
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <deque>
+#include <map>
+
+namespace action {
+class Action;
+}
 
 namespace core {
 
 class WorldModel : public Singleton<WorldModel>
 {
 public:
+    typedef boost::shared_ptr<perception::Perception> TPerceptionPtr;
+    typedef std::deque<TPerceptionPtr> TPerceptionDeque;
+    typedef std::map<unsigned int, math::Vector3f> TPlayerPosMap;
+    typedef std::map<unsigned int, math::TransMatrixf> TBoneTransMap;
+    typedef robot::humanoid::Humanoid::ESkeleton ESkeleton;
+    typedef configuration::Formation::FormationType FormationType;
+    typedef boost::shared_ptr<const action::Action> TActionPtr;
+    /** Gives the action performed last (null before the first). */
+    typedef boost::function<TActionPtr()> TLastActionProvider;
+
+    /** Number of perceptions the history keeps. */
+    static constexpr unsigned int max_perception_size = 100;
+    /** Marker position of a player the model does not hold. */
+    static const math::Vector3f mIllegalPos;
+
+    /**
+     * Sets up the vision's tables (our team name from the option teamname
+     * when the configuration has read one) and the initial state. Build it
+     * after the command line has been read and before the threads start.
+     */
     WorldModel();
+    ~WorldModel();
 
-    /** Takes @p p in when it is newer than the newest perception; false otherwise. */
-    bool update(boost::shared_ptr<perception::Perception> p);
+    // ---- update ---------------------------------------------------------
 
-    const perception::Perception& lastPerception() const { return *mLast; }
+    /**
+     * Takes in a new perception with the action performed last (from the
+     * provider, see setLastActionProvider). False, with nothing changed,
+     * for a null perception or one that is not newer than the newest held.
+     */
+    bool update(TPerceptionPtr p);
+    /** The same with the last performed action given directly. */
+    bool update(TPerceptionPtr p, TActionPtr lastAction);
 
-    /** Simulation time of the newest perception. */
-    float getSimTime() const { return mLast->time().now(); }
+    /**
+     * Where update(p) gets the last performed action from; the agent sets
+     * it to its own getLastAction. Without a provider no prediction is made.
+     */
+    void setLastActionProvider(const TLastActionProvider& provider) { mLastActionProvider = provider; }
 
-    /** Game time of the newest perception; safe to read from any thread. */
-    float getGameTime() const { return mGameTime.load(); }
+    /** Back to the state of a new world model (history, self, ball, players, goals, bookkeeping). */
+    void reset();
 
-    serversetting::TPlayMode getPlayMode() const { return mLast->getPlayMode(); }
-    serversetting::TTeamIndex getOurTeamIndex() const { return perception::GameState::getOurTeamIndex(); }
-    unsigned int getMyUnum() const { return perception::GameState::unum(); }
+    // ---- perception, time and game state ----------------------------------
 
-    /** Number of accepted perceptions. */
+    const perception::Perception& lastPerception() const { return *mPerceptions.back(); }
+    const perception::Perception& predictedPerception() const { return mPredictedPerception; }
+    const TPerceptionDeque& getPerceptions() const { return mPerceptions; }
+    /** Number of accepted updates. */
     unsigned int getSimCycle() const { return mSimCycle; }
+    /** Simulation time of the first accepted update. */
+    float getStartSimTime() const { return mStartSimTime; }
+    float getSimTime() const { return lastPerception().time().now(); }
+    /** Time between the newest two perceptions minus one step: 0.02 per missed cycle. */
+    float getLostSimTime() const { return mLostSimTime; }
+    /**
+     * The mean interval between the perceptions of the history as a whole
+     * number of 0.02 s steps (a fraction of 0.2 step or more counts as a
+     * step); 0.02 while fewer than two perceptions have been received.
+     */
+    float getAverageStepTime() const;
+    /** Game time of the newest perception. Safe from any thread. */
+    float getGameTime() const { return mGameTime.load(std::memory_order_relaxed); }
+    serversetting::TPlayMode getPlayMode() const { return lastPerception().getPlayMode(); }
+    /** The newest two perceptions differ in play mode. */
+    bool isGameStateChanged() const;
+    /** Our side as the server reported it. Safe from any thread. */
+    serversetting::TTeamIndex getOurTeamIndex() const;
+    /** Our uniform number; 0 until the server has given one. */
+    unsigned int getMyUnum() const;
+    int getOurGoal() const { return mOurGoal; }
+    int getOppGoal() const { return mOppGoal; }
+    float timeAfterLastSeeEnoughFlags() const { return getSimTime() - mLastTimeSeeEnoughFlags; }
+    /** Flags and goal posts in the newest vision; 0 without vision. */
+    int getFlagNumbersISee() const;
+    bool canISeeTheBall() const;
+    /** The newest vision received (kept across cycles without vision); may be null. */
+    boost::shared_ptr<const perception::Vision> getLatestVision() const { return latestV; }
+    /** Gyroscope 0 of the newest perception, degrees per second. */
+    const math::Vector3f& getMyGyroRate() const;
+    /** Accelerometer 0 of the newest perception, m/s^2. */
+    const math::Vector3f& getMyAccelerometer() const;
+    bool isTouch(unsigned int id) const;
+    bool isDoubleSupport() const;
+    const math::Vector3f& getFeetForce() const { return mFeetForce; }
+    ESkeleton getMySupportFoot() const { return mMySupportBone; }
+    bool amILying() const { return mAmILying; }
 
-    configuration::Formation::FormationType getNowFormation() const { return mNowFT; }
-    void setNowFormation(configuration::Formation::FormationType ft) { mNowFT = ft; }
+    // ---- shared bookkeeping of motion and behaviour ------------------------
+
+    void setHearOurFastestToBallNum(unsigned int num) { mHearOurFastestToBall = num; }
+    unsigned int getHearOurFastestToBallNum() const { return mHearOurFastestToBall; }
+    void setNowFormation(FormationType ft) { nowFT = ft; }
+    FormationType getNowFormation() const { return nowFT; }
+    void setBestZone(int x, int y)
+    {
+        bestZoneX = x;
+        bestZoneY = y;
+    }
+    int getBestZoneX() const { return bestZoneX; }
+    int getBestZoneY() const { return bestZoneY; }
+    void setDribbleSide(bool isLeft) { isLeftDribble = isLeft; }
+    bool getDribbleSide() const { return isLeftDribble; }
+    bool getKickWalk() const { return kickWalk; }
+    void setSearchDir(bool right) { searchRight = right; }
+    bool getSearchDir() const { return searchRight; }
+    void setSearchChangeTime(float t) { searchChangeTime = t; }
+    float getSearchChangeTime() const { return searchChangeTime; }
+    void setSearchSpeedX(float x) { searchSpeed.x() = x; }
+    void setSearchSpeedY(float y) { searchSpeed.y() = y; }
+    math::Vector2f getSearchSpeed() const { return searchSpeed; }
+    void setSearchFlagsDir(bool dir) { searchFlagsDir = dir; }
+    bool getSearchFlagsDir() const { return searchFlagsDir; }
+    void setLastCameraGreat(bool great) { isLastCameraGreat = great; }
+    void setLastBallPol(const math::Vector3f& v) { lastBallPol = v; }
+    /** The remembered ball reading moved by one cycle of head search motion. */
+    math::Vector3f addPrePolBall();
+    void setLastG2RPol(const math::Vector3f& v) { lastG2RPol = v; }
+    math::Vector3f addPrePolG2R();
+    /** The ball's polar reading in the newest vision that held the ball. */
+    const math::Vector3f& getBallLaPol() const { return ballLaPol; }
+
+    // ---- self -------------------------------------------------------------
+
+    /** The camera's field transform. */
+    const math::TransMatrixf& getVisionTrans() const { return mMyVisionMatrix; }
+    const math::Vector3f& getMyGlobalPos() const { return mMyVisionMatrix.p(); }
+    math::Vector2f getMyGlobalPos2D() const { return mMyVisionMatrix.p().xy(); }
+    math::AngDeg getMyFaceDirection() const { return mMyFaceDirection; }
+    /** The ground origin: the support foot's sole point, turned about z only. */
+    const math::TransMatrixf& getMyOriginTrans() const { return mMyOriginMatrix; }
+    const math::Vector3f& getMyOrigin() const { return mMyOriginMatrix.p(); }
+    math::Vector2f getMyOrigin2D() const { return mMyOriginMatrix.p().xy(); }
+    math::AngDeg getMyWalkDirection() const { return mMyWalkDirection; }
+    /** A bone's field transform; the identity for an id the model lacks. */
+    const math::TransMatrixf& getBoneTrans(unsigned int id) const;
+    const math::TransMatrixf& getBoneTrans(ESkeleton part) const;
+    const math::TransMatrixf& getJointTrans(unsigned int id) const { return getBoneTrans(id); }
+    const math::TransMatrixf& getLeftFootTrans() const;
+    const math::TransMatrixf& getRightFootTrans() const;
+    const TBoneTransMap& getBoneTransMap() const { return mBoneTrans; }
+    /** Torso angles about x, y and z, degrees. */
+    const math::Vector3f& getMyBodyAng() const { return mMyBodyAng; }
+    /** @p p in the torso's frame. */
+    math::Vector3f getPosToBone(const math::Vector3f& p) const;
+    math::Vector3f getBallPosToBone() const { return getPosToBone(mBallGlobalPos); }
+    /** Advances the dead reckoning by one step; its position. */
+    math::Vector3f calMyGlobalPosByInte();
+    /** The model keeps no own velocity: zero. */
+    const math::Vector3f& getMyGlobalVel() const;
+    bool isCloseToGoal() const;
+    /** Dead-reckoning steps since the last fix from two or more flags. */
+    int getInteFlag() const { return inteFlag; }
+    const math::Vector3f& getLeftFootForceCenter() const { return mLeftFootForceCenter; }
+    const math::Vector3f& getRightFootForceCenter() const { return mRightFootForceCenter; }
+    const math::Vector3f& getFeetForcePoint() const { return mFeetForcePoint; }
+
+    bool isStable() const;
+    bool isLeftRolling() const;
+    bool isLeftRolled() const;
+    bool isRightRolling() const;
+    bool isRightRolled() const;
+    bool isDiving() const;
+    bool isDived() const;
+    bool isDived(math::AngDeg a) const;
+    bool isLying() const;
+    bool isLied() const;
+    bool isLied(math::AngDeg a) const;
+    bool isLeftFall() const;
+    bool isLeftFall(math::AngDeg a) const;
+    bool isRightFall() const;
+    bool isRightFall(math::AngDeg a) const;
+    bool isFall() const;
+
+    // ---- ball and players ---------------------------------------------------
+
+    const math::Vector3f& getBallGlobalPos() const { return mBallGlobalPos; }
+    math::Vector2f getBallGlobalPos2D() const { return mBallGlobalPos.xy(); }
+    /** The x and y of the ball estimate (not where the robot would meet it). */
+    math::Vector2f getInterceptBallGlobalPos2D() const { return mBallGlobalPos.xy(); }
+    const math::Vector3f& getBallGlobalVel() const { return mBallGlobalVel; }
+    math::Vector2f getBallGlobalStopPos2D() const { return mBallGlobalStopPos.xy(); }
+    const math::Vector3f& getBallAveragePos() const { return mBallAveragePos; }
+    /** Time for the robot to reach the ball; -1 when it can't within 60 s. */
+    float getMyInterceptBallTime() const { return mMyInterceptBallTime; }
+    const math::Vector3f& getG1RGlobalPos() const { return mG1RGlobalPos; }
+    const TPlayerPosMap& getOurGlobalPos() const { return mTeammateGlobalPos; }
+    const TPlayerPosMap& getOppGlobalPos() const { return mOpponentGlobalPos; }
+    /** That player's position, or mIllegalPos. */
+    const math::Vector3f& getOurGlobalPos(unsigned int unum) const;
+    const math::Vector3f& getOppGlobalPos(unsigned int unum) const;
+    math::Vector2f getOurGlobalPos2D(unsigned int unum) const { return getOurGlobalPos(unum).xy(); }
+    math::Vector2f getOppGlobalPos2D(unsigned int unum) const { return getOppGlobalPos(unum).xy(); }
+    unsigned int getOurFastestToBallNum() const { return mOurFastestToBall; }
+    unsigned int getOurFastestToBallNum1() const { return mOurFastestToBall1; }
+    float getOurFastestToBallTime() const { return mOurFastestToBallTime; }
+    bool amIFastestToBallOfOurTeam() const { return mOurFastestToBall == getMyUnum(); }
+    bool amIFastestToBallOfOurTeam1() const { return mOurFastestToBall1 == getMyUnum(); }
+    unsigned int getOppFastestToBallNum() const { return mOppFastestToBall; }
+    float getOppFastestToBallTime() const { return mOppFastestToBallTime; }
+    const math::Vector3f& getOppFastestToBallPos() const { return getOppGlobalPos(mOppFastestToBall); }
+    /**
+     * How much earlier than the fastest opponent the robot reaches the ball
+     * (positive: earlier). A side that can't reach the ball counts as
+     * arriving at NEVER_TIME.
+     */
+    float howIFasterToBallThanOpps() const;
+    unsigned int getOppClosestToMe() const { return mOppClosestToMe; }
+    float getOppClosestToMeDistance() const { return mOppClosestToMeDist; }
+    /** Advances a ball state by one 0.02 s step in place. */
+    void predictBall(math::Vector3f& p, math::Vector3f& v) const;
+    bool isBallToOurGoal() const;
+    bool isPlayerInField(const math::Vector2f& p, float margin) const;
+    bool isTouchBall(unsigned int footID) const;
+    bool isGroundBall() const;
+    bool isHaveOppInArea(const math::TConvexPolygon<float>& area) const;
+
+    /** The time that stands for "can't reach the ball" in the fastest-player races. */
+    static const float NEVER_TIME;
+
+    /**
+     * The player of @p players fastest to the ball estimate at @p speed;
+     * @p minTime gets its time (penalties included). 0, with @p minTime
+     * untouched, for an empty map. With @p aheadPenalty a player standing
+     * ahead of the ball (larger x) loses one second.
+     */
+    unsigned int calFastestIdToBall(const TPlayerPosMap& players, float speed, float& minTime,
+                                    bool aheadPenalty = false) const;
+    unsigned int calFastestIdToBall1(const TPlayerPosMap& players, float speed, float& minTime) const
+    {
+        return calFastestIdToBall(players, speed, minTime, true);
+    }
+    /** The player nearest @p pos; 0, with @p minDist untouched, for an empty map. */
+    static unsigned int calClosestIdToPosition(const math::Vector3f& pos, const TPlayerPosMap& players,
+                                               float& minDist);
 
 private:
-    boost::shared_ptr<perception::Perception> mLast;
-    std::atomic<float> mGameTime;
+    bool updatePerception(TPerceptionPtr p, TActionPtr lastAction);
+    void countGoal(const perception::Perception& lp, const perception::Perception& p);
+    void updateSelf();
+    void localization(const perception::Vision& v, int n);
+    math::Vector3f calcVisionSensorPositionWith2Flags(const perception::Vision& v) const;
+    math::Vector3f calcVisionSensorPosition(const perception::Vision& v) const;
+    math::Vector3f calcVisionPositionWithTwoFlags(const perception::Vision& v, perception::Vision::FID fa,
+                                                  perception::Vision::FID fb) const;
+    bool calcVisionPositionWithThreeFlags(const perception::Vision& v, perception::Vision::FID fa,
+                                          perception::Vision::FID fb, perception::Vision::FID fc,
+                                          math::Vector3f& pos) const;
+    bool calcVisionSensorRotation(const math::Vector3f& myPos, const perception::Vision& v,
+                                  perception::Vision::FID fa, perception::Vision::FID fb,
+                                  perception::Vision::FID fc, math::Matrix3x3f& R) const;
+    void updateBodyAngles(int n);
+    void updateFeet();
+    void updateOrigin(int n);
+    /** Time between the newest two perceptions, bounded for integrations. */
+    float lastStepTime() const;
+
+    void updateBall();
+    void updatePlayers();
+    void placePlayers(const perception::Vision::TTeamPolMap& seen, TPlayerPosMap& out) const;
+    float predictInterceptBall(math::Vector3f& posBall, math::Vector3f& velBall, const math::Vector3f& pos,
+                               float speed, float maxTime) const;
+
+    const robot::humanoid::Humanoid* humanoid() const;
+
     unsigned int mSimCycle;
-    configuration::Formation::FormationType mNowFT;
+    float mStartSimTime;
+    float mLostSimTime;
+    TPerceptionDeque mPerceptions;
+    /// the history still starts with the default record of the constructor
+    bool mHasDefaultPerception;
+    std::atomic<float> mGameTime;
+    TLastActionProvider mLastActionProvider;
+    bool mAmILying;
+    float mLastTimeSeeEnoughFlags;
+    TBoneTransMap mBoneTrans;
+
+    math::Vector3f mBallGlobalPos;
+    math::Vector3f mG1RGlobalPos;
+    math::Vector3f mBallGlobalVel;
+    math::Vector3f mBallAveragePos;
+    math::TVector<perception::PVExtenedKalmanFilter<float>, 3> mBallPvekf;
+    math::Vector3f mBallGlobalStopPos;
+    float mMyInterceptBallTime;
+    /// simulation time of the last vision that held the ball; < 0 before
+    float mLastBallSeenTime;
+    TPlayerPosMap mTeammateGlobalPos;
+    TPlayerPosMap mOpponentGlobalPos;
+    unsigned int mOppClosestToMe;
+    float mOppClosestToMeDist;
+
+    math::TransMatrixf mMyVisionMatrix;
+    math::AngDeg mMyFaceDirection;
+    math::Vector3f mMyBodyAng;
+    math::Vector3f mMyLastBodyAng;
+    math::Vector3f mMyGlobalPos;
+    math::Vector3f ballLaPol;
+    math::TransMatrixf mMyOriginMatrix;
+    math::AngDeg mMyWalkDirection;
+    math::Vector3f mLeftFootForceCenter;
+    math::Vector3f mRightFootForceCenter;
+    math::Vector3f mFeetForcePoint;
+    math::Vector3f mFeetForce;
+    ESkeleton mMySupportBone;
+    math::Vector3f mInteVel;
+    math::Vector3f mIntePos;
+
+    perception::Perception mPredictedPerception;
+
+    unsigned int mOurFastestToBall;
+    unsigned int mOurFastestToBall1;
+    unsigned int mHearOurFastestToBall;
+    float mOurFastestToBallTime;
+    unsigned int mOppFastestToBall;
+    float mOppFastestToBallTime;
+    int mOurGoal;
+    int mOppGoal;
+
+    bool kickWalk;
+    bool isLeftDribble;
+    bool searchRight;
+    float searchChangeTime;
+    math::Vector2f searchSpeed;
+    boost::shared_ptr<const perception::Vision> latestV;
+    math::Vector3f preBallPol;
+    math::Vector3f lastBallPol;
+    math::Vector3f preG2RPol;
+    math::Vector3f lastG2RPol;
+    int inteFlag;
+    bool searchFlagsDir;
+    bool isLastCameraGreat;
+    FormationType nowFT;
+    int bestZoneX;
+    int bestZoneY;
 };
 
 } // namespace core

@@ -1,0 +1,305 @@
+#include "core/Localization.h"
+
+#include "math/Angle.h"
+#include "math/Number.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace core {
+namespace localization {
+
+namespace {
+
+// The trilateration subtracts squares of field-sized numbers (about 100);
+// in single precision that loses centimetres, so the sums run in double.
+struct V3
+{
+    double x, y, z;
+};
+
+V3 toV3(const math::Vector3f& v)
+{
+    V3 r = {v.x(), v.y(), v.z()};
+    return r;
+}
+
+V3 sub(const V3& a, const V3& b)
+{
+    V3 r = {a.x - b.x, a.y - b.y, a.z - b.z};
+    return r;
+}
+
+double dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+V3 cross(const V3& a, const V3& b)
+{
+    V3 r = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return r;
+}
+
+int signOf(double v) { return math::sign(v); }
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+} // namespace
+
+bool isOnField(const math::Vector3f& p)
+{
+    return std::fabs(p.x()) < 10.5f && std::fabs(p.y()) < 7.0f;
+}
+
+bool isFinite(const math::Vector3f& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+void positionFromTwoFlags(const math::Vector3f& A, float dA, const math::Vector3f& B, float dB,
+                          float z, math::Vector3f& p1, math::Vector3f& p2)
+{
+    if (A.y() == B.y()) {
+        p1.set(NaN, NaN, z);
+        p2 = p1;
+        return;
+    }
+    const double ax = A.x(), ay = A.y(), az = A.z();
+    const double bx = B.x(), by = B.y(), bz = B.z();
+    const double cA = double(dA) * dA - ax * ax - ay * ay - (az - z) * (az - z);
+    const double cB = double(dB) * dB - bx * bx - by * by - (bz - z) * (bz - z);
+    // the camera lies on the line y = a x + b
+    const double a = (bx - ax) / (ay - by);
+    const double b = (cB - cA) / (2.0 * (ay - by));
+    const double alpha = a * a + 1.0;
+    const double beta = 2.0 * a * b - 2.0 * ax - 2.0 * a * ay;
+    const double gamma = b * b - 2.0 * b * ay - cA;
+    const double delta = std::sqrt(std::max(beta * beta - 4.0 * alpha * gamma, 0.0));
+    const double x1 = (delta - beta) / (2.0 * alpha);
+    const double x2 = (-beta - delta) / (2.0 * alpha);
+    p1.set(static_cast<float>(x1), static_cast<float>(a * x1 + b), z);
+    p2.set(static_cast<float>(x2), static_cast<float>(a * x2 + b), z);
+}
+
+bool positionFromThreeFlags(const math::Vector3f P[3], const float d[3], const math::Vector3f l[3],
+                            math::Vector3f& pos)
+{
+    const V3 P1 = toV3(P[0]), P2 = toV3(P[1]), P3 = toV3(P[2]);
+    const double k1 = double(d[0]) * d[0] - dot(P1, P1);
+    const double k2 = double(d[1]) * d[1] - dot(P2, P2);
+    const double k3 = double(d[2]) * d[2] - dot(P3, P3);
+
+    // two planes through the intersections of the spheres
+    const double X1 = 2 * (P1.x - P2.x), Y1 = 2 * (P1.y - P2.y), Z1 = 2 * (P1.z - P2.z), R1 = k2 - k1;
+    const double X2 = 2 * (P1.x - P3.x), Y2 = 2 * (P1.y - P3.y), Z2 = 2 * (P1.z - P3.z), R2 = k3 - k1;
+
+    const double a = X1 * Y2 - X2 * Y1;
+    const double bx = Y2 * Z1 - Z2 * Y1;
+    const double cx = Y2 * R1 - Y1 * R2;
+    const double by = X2 * Z1 - Z2 * X1;
+    const double cy = X2 * R1 - X1 * R2;
+
+    // the line of the two planes meets the first sphere: quadratic in z
+    const double alpha = a * a + bx * bx + by * by;
+    const double beta = 2 * (P1.x * a * bx - bx * cx - by * cy - P1.y * a * by - P1.z * a * a);
+    const double gamma = cx * cx - 2 * a * P1.x * cx + cy * cy + 2 * a * P1.y * cy - a * a * k1;
+    const double delta = std::sqrt(std::max(beta * beta - 4 * alpha * gamma, 0.0));
+    V3 c[2];
+    c[0].z = (delta - beta) / (2 * alpha);
+    c[1].z = (-beta - delta) / (2 * alpha);
+
+    if (std::fabs(a) >= 0.0001) {
+        for (int i = 0; i < 2; ++i) {
+            c[i].x = (cx - c[i].z * bx) / a;
+            c[i].y = (c[i].z * by - cy) / a;
+        }
+    } else {
+        // the flags' x-y offsets are parallel: take y from the second plane
+        // and x from the first sphere
+        double s[2];
+        for (int i = 0; i < 2; ++i) {
+            c[i].y = (R2 - c[i].z * Z2) / Y2;
+            s[i] = std::sqrt(P1.x * P1.x + k1 - c[i].z * c[i].z + 2 * P1.z * c[i].z - c[i].y * c[i].y
+                             + 2 * P1.y * c[i].y);
+        }
+        const double dyz = (c[0].y - c[1].y) * (c[0].y - c[1].y) + (c[0].z - c[1].z) * (c[0].z - c[1].z);
+        if (dyz < 0.0001) {
+            c[0].x = P1.x + s[0];
+            c[1].x = P1.x - s[1];
+        } else {
+            const double d2sq = double(d[1]) * d[1];
+            for (int i = 0; i < 2; ++i) {
+                V3 plus = c[i], minus = c[i];
+                plus.x = P1.x + s[i];
+                minus.x = P1.x - s[i];
+                const V3 dp = sub(plus, P2), dm = sub(minus, P2);
+                const double ep = std::fabs(dot(dp, dp) - d2sq);
+                const double em = std::fabs(dot(dm, dm) - d2sq);
+                c[i].x = em < ep ? minus.x : plus.x;
+            }
+        }
+    }
+
+    // the flags must turn in the same order seen from the camera as in the
+    // camera image
+    const V3 G = cross(sub(P2, P1), sub(P3, P1));
+    const V3 L1 = toV3(l[0]), L2 = toV3(l[1]), L3 = toV3(l[2]);
+    const V3 L = cross(sub(L2, L1), sub(L3, L1));
+    const int seen = signOf(dot(L1, L));
+    const V3& r = signOf(dot(sub(P1, c[0]), G)) == seen ? c[0] : c[1];
+    pos.set(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z));
+    return isFinite(pos);
+}
+
+bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[3],
+                            const math::Vector3f l[3], math::Matrix3x3f& R)
+{
+    // rows: field offsets g_i and camera-frame positions l_i; the rotation
+    // rows (n, o, a) satisfy g_i = l_i * R, so R = Ml^-1 * Mg = (Mg^-1 * Ml)^T
+    math::Matrix3x3f mg(P[0] - myPos, P[1] - myPos, P[2] - myPos);
+    const math::Matrix3x3f ml(l[0], l[1], l[2]);
+    if (!mg.inv())
+        return false;
+    math::Matrix3x3f r = mg * ml;
+    r.transpose();
+    for (int i = 0; i < 3; ++i)
+        if (!isFinite(r[i]))
+            return false;
+    R = r;
+    return true;
+}
+
+namespace {
+
+/// Eigen decomposition of a symmetric 4x4 matrix by cyclic Jacobi rotations:
+/// eigenvalues in d, eigenvectors in the columns of v.
+void jacobiEigen4(double a[4][4], double d[4], double v[4][4])
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            v[i][j] = i == j ? 1.0 : 0.0;
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = 0;
+        for (int p = 0; p < 4; ++p)
+            for (int q = p + 1; q < 4; ++q)
+                off += a[p][q] * a[p][q];
+        if (off < 1e-30)
+            break;
+        for (int p = 0; p < 4; ++p)
+            for (int q = p + 1; q < 4; ++q) {
+                if (std::fabs(a[p][q]) < 1e-300)
+                    continue;
+                const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+                for (int k = 0; k < 4; ++k) {
+                    const double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - s * vkq;
+                    v[k][q] = s * vkp + c * vkq;
+                }
+            }
+    }
+    for (int i = 0; i < 4; ++i)
+        d[i] = a[i][i];
+}
+
+} // namespace
+
+bool fitPose(const math::Vector3f* P, const math::Vector3f* l, int count, math::TransMatrixf& pose)
+{
+    if (count < 3)
+        return false;
+    V3 gc = {0, 0, 0}, lc = {0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        const V3 g = toV3(P[i]), c = toV3(l[i]);
+        gc.x += g.x, gc.y += g.y, gc.z += g.z;
+        lc.x += c.x, lc.y += c.y, lc.z += c.z;
+    }
+    gc.x /= count, gc.y /= count, gc.z /= count;
+    lc.x /= count, lc.y /= count, lc.z /= count;
+
+    // S[a][b] = sum of camera offset a times field offset b
+    double S[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (int i = 0; i < count; ++i) {
+        const V3 g = sub(toV3(P[i]), gc), c = sub(toV3(l[i]), lc);
+        const double cv[3] = {c.x, c.y, c.z}, gv[3] = {g.x, g.y, g.z};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                S[a][b] += cv[a] * gv[b];
+    }
+    const double sxx = S[0][0], sxy = S[0][1], sxz = S[0][2];
+    const double syx = S[1][0], syy = S[1][1], syz = S[1][2];
+    const double szx = S[2][0], szy = S[2][1], szz = S[2][2];
+    double N[4][4] = {
+        {sxx + syy + szz, syz - szy, szx - sxz, sxy - syx},
+        {syz - szy, sxx - syy - szz, sxy + syx, szx + sxz},
+        {szx - sxz, sxy + syx, -sxx + syy - szz, syz + szy},
+        {sxy - syx, szx + sxz, syz + szy, -sxx - syy + szz},
+    };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(N[i][j]))
+                return false;
+    double d[4], v[4][4];
+    jacobiEigen4(N, d, v);
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (d[i] > d[best])
+            best = i;
+    double second = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 4; ++i)
+        if (i != best)
+            second = std::max(second, d[i]);
+    // flags in a line leave the turn about that line open: two equal
+    // largest eigenvalues
+    const double scale = std::fabs(d[best]) + 1e-12;
+    if (!(d[best] - second > 1e-6 * scale))
+        return false;
+
+    const double w = v[0][best], x = v[1][best], y = v[2][best], z = v[3][best];
+    // M turns camera-frame vectors into field vectors (column form)
+    const double M[3][3] = {
+        {w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
+        {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
+        {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z},
+    };
+    const double px = gc.x - (M[0][0] * lc.x + M[0][1] * lc.y + M[0][2] * lc.z);
+    const double py = gc.y - (M[1][0] * lc.x + M[1][1] * lc.y + M[1][2] * lc.z);
+    const double pz = gc.z - (M[2][0] * lc.x + M[2][1] * lc.y + M[2][2] * lc.z);
+    math::TransMatrixf r;
+    // the rows of the transform are the camera axes: the columns of M
+    r.set(static_cast<float>(M[0][0]), static_cast<float>(M[1][0]), static_cast<float>(M[2][0]),
+          static_cast<float>(M[0][1]), static_cast<float>(M[1][1]), static_cast<float>(M[2][1]),
+          static_cast<float>(M[0][2]), static_cast<float>(M[1][2]), static_cast<float>(M[2][2]),
+          static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz));
+    for (int i = 0; i < 4; ++i)
+        if (!isFinite(r[i]))
+            return false;
+    pose = r;
+    return true;
+}
+
+math::Matrix3x3f bodyRotation(const math::Vector3f& bodyAng)
+{
+    const float cx = math::cosDeg(bodyAng.x()), sx = math::sinDeg(bodyAng.x());
+    const float cy = math::cosDeg(bodyAng.y()), sy = math::sinDeg(bodyAng.y());
+    const float cz = math::cosDeg(bodyAng.z()), sz = math::sinDeg(bodyAng.z());
+    const float m[3][3] = {
+        {cz * cy, -sz * cx + cz * sy * sx, sz * sx + cz * sy * cx},
+        {sz * cy, cz * cx + sz * sy * sx, -cz * sx + sz * sy * cx},
+        {-sy, cy * sx, cy * cx},
+    };
+    return math::Matrix3x3f(m);
+}
+
+} // namespace localization
+} // namespace core

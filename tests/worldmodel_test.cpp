@@ -1,0 +1,999 @@
+// Tests of the world model: history and step time, goal counting,
+// prediction, self-localisation and posture, ball and players. Perceptions
+// go through the real message parser: synthetic messages made from a known
+// camera pose, and the recorded server messages with their ground truth.
+
+#include <gtest/gtest.h>
+
+#include "action/JointAction.h"
+#include "core/BallMotion.h"
+#include "core/Localization.h"
+#include "core/WorldModel.h"
+#include "math/Angle.h"
+#include "perception/GameState.h"
+#include "perception/Perception.h"
+#include "perception/Vision.h"
+#include "robot/humanoid/Nao.h"
+#include "scene_files.h"
+#include "synthetic_vision.h"
+
+#include <boost/make_shared.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using math::TransMatrixf;
+using math::Vector2f;
+using math::Vector3f;
+using perception::GameState;
+using perception::Perception;
+using perception::Vision;
+using robot::humanoid::Humanoid;
+using namespace serversetting;
+
+namespace {
+
+core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+
+const Humanoid& model() { return Humanoid::getSingleton(); }
+
+class WorldModelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!robot::Robot::hasSingleton()
+            || !dynamic_cast<robot::humanoid::Nao*>(&robot::Robot::getSingleton())) {
+            robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE, scene_files::realDataFolder());
+        }
+    }
+
+    void SetUp() override
+    {
+        resetGameState();
+        wm().reset();
+        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
+    }
+
+    void TearDown() override
+    {
+        resetGameState();
+        wm().reset();
+        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
+    }
+
+    static void resetGameState()
+    {
+        GameState::setUnum(0);
+        GameState::setOurTeamIndex(TI_NULL);
+    }
+
+    static bool feed(const std::string& text) { return wm().update(boost::make_shared<Perception>(text)); }
+
+    static bool feed(const synthetic::Message& m) { return feed(m.text()); }
+
+    static synthetic::Message at(float now, const std::string& pm = "PlayOn")
+    {
+        synthetic::Message m;
+        m.now = now;
+        m.gameTime = now;
+        m.playMode = pm;
+        return m;
+    }
+};
+
+// ---- synthetic vision --------------------------------------------------------------
+
+const char* const leftNames[8] = {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"};
+// the server names that a half turn of the field puts in the place of each id
+const char* const rightNames[8] = {"F2R", "F1R", "F2L", "F1L", "G2R", "G1R", "G2L", "G1L"};
+
+const char* serverName(Vision::FID fid, TTeamIndex side)
+{
+    return side == TI_RIGHT ? rightNames[fid] : leftNames[fid];
+}
+
+/** Adds the readings of @p flags, seen from @p cam, to @p m. */
+void seeFlags(synthetic::Message& m, const TransMatrixf& cam, const std::vector<Vision::FID>& flags,
+              TTeamIndex side = TI_LEFT)
+{
+    for (Vision::FID f : flags)
+        m.see(serverName(f, side), synthetic::polarOf(cam, Vision::getFlagGlobalPos(f)));
+}
+
+void seeBall(synthetic::Message& m, const TransMatrixf& cam, const Vector3f& ball)
+{
+    m.see("B", synthetic::polarOf(cam, ball));
+}
+
+std::string playerText(const std::string& team, unsigned int id, const TransMatrixf& cam, const Vector3f& head)
+{
+    std::ostringstream os;
+    os << " (P (team " << team << ") (id " << id << ") (head " << synthetic::polText(synthetic::polarOf(cam, head))
+       << "))";
+    return os.str();
+}
+
+const std::vector<Vision::FID> fourFlags = {Vision::G2R, Vision::F1L, Vision::G1R, Vision::F2L};
+const std::vector<Vision::FID> threeFlags = {Vision::G2R, Vision::F1L, Vision::G1R};
+const std::vector<Vision::FID> twoFlags = {Vision::G2R, Vision::F1L};
+
+void expectNearPos(const Vector3f& got, const Vector3f& want, float tol, bool withZ = true)
+{
+    EXPECT_NEAR(got.x(), want.x(), tol) << got;
+    EXPECT_NEAR(got.y(), want.y(), tol) << got;
+    if (withZ) {
+        EXPECT_NEAR(got.z(), want.z(), tol) << got;
+    }
+}
+
+bool finite(const Vector3f& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+bool finite(const TransMatrixf& t) { return finite(t.n()) && finite(t.o()) && finite(t.a()) && finite(t.p()); }
+
+// ---- recorded messages ----------------------------------------------------------------
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path.c_str());
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string fixture(const char* name) { return std::string(LORVANE_SHARED_DIR) + "/fixtures/" + name; }
+
+struct Truth
+{
+    Vector3f ball, torso;
+    float heading;
+};
+
+/** The truth rows by game time in hundredths of a second. */
+std::map<int, Truth> readTruth(const std::string& path)
+{
+    std::map<int, Truth> rows;
+    std::ifstream in(path.c_str());
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::istringstream is(line);
+        float t;
+        std::string pm;
+        Truth r;
+        is >> t >> pm >> r.ball.x() >> r.ball.y() >> r.ball.z() >> r.torso.x() >> r.torso.y() >> r.torso.z()
+            >> r.heading;
+        if (is)
+            rows[static_cast<int>(std::lround(t * 100))] = r;
+    }
+    return rows;
+}
+
+} // namespace
+
+// ---- history, step time and game state ------------------------------------------------
+
+TEST_F(WorldModelTest, StartsWithOneDefaultPerception)
+{
+    EXPECT_EQ(wm().getPerceptions().size(), 1u);
+    EXPECT_FLOAT_EQ(wm().getSimTime(), 0);
+    EXPECT_FALSE(wm().isGameStateChanged());
+    EXPECT_EQ(wm().getFlagNumbersISee(), 0);
+    EXPECT_FALSE(wm().canISeeTheBall());
+    EXPECT_FLOAT_EQ(wm().getAverageStepTime(), 0.02f);
+    EXPECT_EQ(wm().getHearOurFastestToBallNum(), 4u);
+    EXPECT_EQ(wm().getBestZoneX(), 8);
+    EXPECT_EQ(wm().getBestZoneY(), 2);
+    expectNearPos(wm().getBallGlobalPos(), Vector3f(0, 0, 0.042f), 0);
+    EXPECT_EQ(wm().getOurGlobalPos(3).x(), 100000);
+    EXPECT_FALSE(wm().update(core::WorldModel::TPerceptionPtr()));
+}
+
+TEST_F(WorldModelTest, RepeatedTimeIsRefusedAndChangesNothing)
+{
+    ASSERT_TRUE(feed(at(250.00f)));
+    ASSERT_TRUE(feed(at(250.02f)));
+    const std::size_t size = wm().getPerceptions().size();
+    const float lost = wm().getLostSimTime();
+    const unsigned int cycle = wm().getSimCycle();
+    for (float t : {250.02f, 249.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FALSE(feed(at(t, "Goal_Left"))) << t;
+        EXPECT_EQ(wm().getPerceptions().size(), size);
+        EXPECT_FLOAT_EQ(wm().getLostSimTime(), lost);
+        EXPECT_EQ(wm().getSimCycle(), cycle);
+        EXPECT_FLOAT_EQ(wm().getSimTime(), 250.02f);
+        EXPECT_EQ(wm().getPlayMode(), PM_PLAY_ON);
+        EXPECT_EQ(wm().getOurGoal() + wm().getOppGoal(), 0);
+    }
+}
+
+TEST_F(WorldModelTest, HistoryHoldsTheNewestHundred)
+{
+    for (int i = 0; i < 101; ++i)
+        ASSERT_TRUE(feed(at(10.0f + 0.02f * i)));
+    ASSERT_EQ(wm().getPerceptions().size(), core::WorldModel::max_perception_size);
+    EXPECT_NEAR(wm().getPerceptions().front()->time().now(), 10.02f, 1e-4);
+    EXPECT_NEAR(wm().getSimTime(), 12.0f, 1e-4);
+    EXPECT_EQ(wm().getSimCycle(), 101u);
+    EXPECT_FLOAT_EQ(wm().getStartSimTime(), 10.0f);
+    EXPECT_FLOAT_EQ(wm().getAverageStepTime(), 0.02f);
+}
+
+TEST_F(WorldModelTest, StepTimeOfTheHistory)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<float> times;
+        float step, lost;
+    } cases[] = {
+        // the server's clock does not start at 0: the first perception
+        // stands alone, not against a record at time 0
+        {"one perception", {250.00f}, 0.02f, 0.0f},
+        {"first two", {250.00f, 250.02f}, 0.02f, 0.0f},
+        {"regular", {3.00f, 3.02f, 3.04f, 3.06f, 3.08f}, 0.02f, 0.0f},
+        {"one missed cycle", {3.00f, 3.02f, 3.04f, 3.08f}, 0.04f, 0.02f},
+        {"every third cycle", {3.00f, 3.06f, 3.12f}, 0.06f, 0.04f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        for (float t : c.times)
+            ASSERT_TRUE(feed(at(t)));
+        EXPECT_NEAR(wm().getAverageStepTime(), c.step, 1e-6);
+        EXPECT_NEAR(wm().getLostSimTime(), c.lost, 1e-4);
+    }
+}
+
+TEST_F(WorldModelTest, GoalsCountOncePerAcceptedGoal)
+{
+    const struct
+    {
+        const char* what;
+        TTeamIndex side;
+        std::vector<std::pair<float, const char*> > seq;
+        int our, opp;
+    } cases[] = {
+        {"left scores as left", TI_LEFT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}, {1.04f, "Goal_Left"}}, 1, 0},
+        {"right scores as left", TI_LEFT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Right"}}, 0, 1},
+        {"left scores as right", TI_RIGHT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}}, 0, 1},
+        {"right scores as right", TI_RIGHT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Right"}}, 1, 0},
+        {"side unknown", TI_NULL, {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}}, 0, 0},
+        {"two goals", TI_LEFT,
+         {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}, {1.04f, "KickOff_Right"}, {1.06f, "PlayOn"},
+          {1.08f, "Goal_Left"}},
+         2, 0},
+        // the goal frame is refused by the time test, the next one is taken:
+        // one goal, not two
+        {"refused then accepted", TI_LEFT, {{1.00f, "PlayOn"}, {1.00f, "Goal_Left"}, {1.02f, "Goal_Left"}}, 1, 0},
+        {"first perception in a goal mode", TI_LEFT, {{1.00f, "Goal_Left"}}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        GameState::setOurTeamIndex(c.side);
+        for (const auto& s : c.seq)
+            feed(at(s.first, s.second));
+        EXPECT_EQ(wm().getOurGoal(), c.our);
+        EXPECT_EQ(wm().getOppGoal(), c.opp);
+    }
+}
+
+TEST_F(WorldModelTest, GameTimePlayModeAndChange)
+{
+    synthetic::Message m = at(5.00f, "BeforeKickOff");
+    m.gameTime = 0;
+    m.extraGS = "(unum 7) (team left) ";
+    ASSERT_TRUE(feed(m));
+    EXPECT_FALSE(wm().isGameStateChanged());
+    EXPECT_EQ(wm().getMyUnum(), 7u);
+    EXPECT_EQ(wm().getOurTeamIndex(), TI_LEFT);
+    m = at(5.02f, "KickOff_Left");
+    m.gameTime = 0.02f;
+    ASSERT_TRUE(feed(m));
+    EXPECT_TRUE(wm().isGameStateChanged());
+    EXPECT_EQ(wm().getPlayMode(), PM_KICK_OFF_LEFT);
+    EXPECT_FLOAT_EQ(wm().getGameTime(), 0.02f);
+    ASSERT_TRUE(feed(at(5.04f, "KickOff_Left")));
+    EXPECT_FALSE(wm().isGameStateChanged());
+}
+
+TEST_F(WorldModelTest, PredictsFromTheLastAction)
+{
+    const unsigned int id = robot::humanoid::Nao::JID_LTHIGH;
+    boost::shared_ptr<action::JointAction> act(new action::JointAction());
+    act->set(id, 50); // degrees per second
+    wm().setLastActionProvider([act]() { return core::WorldModel::TActionPtr(act); });
+
+    synthetic::Message m = at(1.00f);
+    m.body = "(HJ (n llj3) (ax 10.00))";
+    ASSERT_TRUE(feed(m));
+    m = at(1.02f);
+    m.body = "(HJ (n llj3) (ax 11.00))";
+    ASSERT_TRUE(feed(m));
+    const Perception& pred = wm().predictedPerception();
+    EXPECT_NEAR(pred.time().now(), 1.04f, 1e-5);
+    EXPECT_NEAR(pred.time().step(), 0.02f, 1e-6);
+    EXPECT_NEAR(pred.joints().jointAng(id), 12.0f, 1e-3);
+    // the history keeps the perception itself, with its rate from the last
+    EXPECT_NEAR(wm().lastPerception().joints().jointAng(id), 11.0f, 1e-5);
+    EXPECT_NEAR(wm().lastPerception().joints().jointRate(id), 50.0f, 1e-2);
+
+    // without a last action the prediction stays as it was
+    wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
+    ASSERT_TRUE(feed(at(1.04f)));
+    EXPECT_NEAR(wm().predictedPerception().time().now(), 1.04f, 1e-5);
+}
+
+TEST_F(WorldModelTest, ReadsTheSensorsOfTheNewestPerception)
+{
+    synthetic::Message m = at(1.00f);
+    m.body = "(GYR (n torso) (rt 1.5 -2 3))(ACC (n torso) (a 0.1 0.2 9.8))"
+             "(FRP (n lf) (c 0.01 0.02 -0.03) (f 1 2 20))";
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getMyGyroRate(), Vector3f(1.5f, -2, 3), 1e-6);
+    expectNearPos(wm().getMyAccelerometer(), Vector3f(0.1f, 0.2f, 9.8f), 1e-6);
+    EXPECT_TRUE(wm().isTouch(model().getBoneId(Humanoid::L_FOOT)));
+    EXPECT_FALSE(wm().isTouch(model().getBoneId(Humanoid::R_FOOT)));
+    EXPECT_FALSE(wm().isDoubleSupport());
+}
+
+// ---- localisation ---------------------------------------------------------------------
+
+TEST_F(WorldModelTest, LocalisesFromSyntheticVisionOnBothSides)
+{
+    const Vector3f camPos(-3, 1, 0.5f);
+    const TransMatrixf cam = synthetic::cameraPose(camPos, 30, 10);
+    for (TTeamIndex side : {TI_LEFT, TI_RIGHT}) {
+        for (const auto* flags : {&fourFlags, &threeFlags}) {
+            SCOPED_TRACE(std::string(side == TI_LEFT ? "left " : "right ") + std::to_string(flags->size()));
+            wm().reset();
+            GameState::setOurTeamIndex(side);
+            synthetic::Message m = at(3.00f);
+            seeFlags(m, cam, *flags, side);
+            ASSERT_TRUE(feed(m));
+            EXPECT_EQ(wm().getFlagNumbersISee(), static_cast<int>(flags->size()));
+            expectNearPos(wm().getMyGlobalPos(), camPos, 0.01f);
+            EXPECT_NEAR(wm().getMyFaceDirection(), 30, 0.5);
+            EXPECT_EQ(wm().getInteFlag(), 0);
+            EXPECT_FLOAT_EQ(wm().timeAfterLastSeeEnoughFlags(), 0);
+
+            // two flags from a new place: the position follows at the
+            // assumed camera height, the rotation stays
+            const Vector3f next(-2, 0.5f, core::localization::CAMERA_HEIGHT_TWO_FLAGS);
+            synthetic::Message m2 = at(3.02f);
+            seeFlags(m2, synthetic::cameraPose(next, 30, 10), twoFlags, side);
+            ASSERT_TRUE(feed(m2));
+            expectNearPos(wm().getMyGlobalPos(), next, 0.01f);
+            EXPECT_NEAR(wm().getMyFaceDirection(), 30, 0.5);
+        }
+    }
+}
+
+TEST_F(WorldModelTest, BadFlagReadingsKeepThePreviousPose)
+{
+    const Vector3f camPos(-3, 1, 0.5f);
+    const TransMatrixf cam = synthetic::cameraPose(camPos, 30, 10);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    const TransMatrixf before = wm().getVisionTrans();
+
+    // two flags with the same y: the circles give no position
+    synthetic::Message same = at(3.02f);
+    seeFlags(same, cam, {Vision::G1L, Vision::G1R});
+    ASSERT_TRUE(feed(same));
+    expectNearPos(wm().getMyGlobalPos(), camPos, 0.01f);
+
+    // distances that are not numbers
+    synthetic::Message bad = at(3.04f);
+    bad.see("G2R", Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1));
+    bad.see("F1L", Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1));
+    bad.see("G1R", Vector3f(std::numeric_limits<float>::infinity(), 1, 1));
+    feed(bad);
+    // (readings that the vision refuses leave no fix: dead reckoning then
+    // sets the height)
+    expectNearPos(wm().getMyGlobalPos(), camPos, 0.01f, false);
+    EXPECT_TRUE(finite(wm().getVisionTrans()));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FLOAT_EQ(wm().getVisionTrans().R()(i, j), before.R()(i, j));
+}
+
+TEST_F(WorldModelTest, DeadReckoningWithALevelAccelerometerKeepsXAndY)
+{
+    const Vector3f camPos(-3, 1, 0.5f);
+    const TransMatrixf cam = synthetic::cameraPose(camPos, 30, 0);
+    const std::string level = "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))";
+    synthetic::Message m = at(3.00f);
+    m.body = level;
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    for (int i = 1; i <= 10; ++i) {
+        synthetic::Message d = at(3.00f + 0.02f * i);
+        d.body = level;
+        if (i % 2 == 0)
+            seeFlags(d, cam, {Vision::G2R}); // one flag: no fix
+        ASSERT_TRUE(feed(d));
+        EXPECT_EQ(wm().getInteFlag(), i);
+        expectNearPos(wm().getMyGlobalPos(), camPos, 0.01f, false);
+    }
+    // the last update held vision with one flag: the camera takes the
+    // dead-reckoned position, whose height stands for the accelerometer
+    EXPECT_NEAR(wm().getMyGlobalPos().z(), 0.6, 1e-4);
+}
+
+TEST_F(WorldModelTest, FirstGyroIntegrationIsBounded)
+{
+    // a body turning at 10 degrees per second, first seen at 250 s and
+    // then again after a 5 s gap: neither interval counts whole
+    synthetic::Message m = at(250.00f);
+    m.body = "(GYR (n torso) (rt 10 0 0))";
+    ASSERT_TRUE(feed(m));
+    EXPECT_NEAR(wm().getMyBodyAng().x(), 0.2, 1e-4);
+    m.now = 255.00f;
+    ASSERT_TRUE(feed(m));
+    EXPECT_NEAR(wm().getMyBodyAng().x(), 0.2 + 1.0, 1e-3);
+    m.now = 255.02f;
+    ASSERT_TRUE(feed(m));
+    EXPECT_NEAR(wm().getMyBodyAng().x(), 1.4, 1e-3);
+}
+
+TEST_F(WorldModelTest, BodyFollowsTheCameraThroughTheKinematics)
+{
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 0);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    // with every joint at 0 the torso hangs straight below the head
+    const TransMatrixf& head = wm().getBoneTrans(Humanoid::HEAD);
+    const TransMatrixf& torso = wm().getBoneTrans(Humanoid::TORSO);
+    expectNearPos(head.p(), wm().getMyGlobalPos(), 1e-4);
+    EXPECT_NEAR(torso.p().x(), head.p().x(), 1e-4);
+    EXPECT_NEAR(torso.p().y(), head.p().y(), 1e-4);
+    EXPECT_LT(torso.p().z(), head.p().z());
+    EXPECT_NEAR(wm().getMyBodyAng().x(), 0, 0.05);
+    EXPECT_NEAR(wm().getMyBodyAng().y(), 0, 0.05);
+    EXPECT_NEAR(wm().getMyBodyAng().z(), 30 - 90, 0.05);
+    EXPECT_TRUE(wm().isStable());
+    EXPECT_EQ(wm().getBoneTransMap().size(), model().boneCount());
+    // a point ahead of the torso, in its frame: straight along its y
+    const Vector3f ahead = torso.p() + Vector3f(std::cos(synthetic::PI / 6), std::sin(synthetic::PI / 6), 0);
+    expectNearPos(wm().getPosToBone(ahead), Vector3f(0, 1, 0), 1e-3);
+    // unknown ids answer the identity
+    EXPECT_FLOAT_EQ(wm().getBoneTrans(9999u).n().x(), 1);
+}
+
+// ---- posture --------------------------------------------------------------------------
+
+namespace {
+/**
+ * Brings the torso angles to @p ang by gyroscope integration (no vision) and
+ * leaves @p gyro and @p acc as the newest readings.
+ */
+bool setPosture(const Vector3f& ang, const Vector3f& gyro, const Vector3f& acc)
+{
+    char body[256];
+    // 0.1 s at the final rate after a first step of 0.02 s
+    const Vector3f first = (ang - gyro * 0.1f) / 0.02f;
+    std::snprintf(body, sizeof body, "(GYR (n torso) (rt %.6f %.6f %.6f))", first.x(), first.y(), first.z());
+    synthetic::Message m;
+    m.now = 10.0f;
+    m.body = body;
+    if (!core::WorldModel::GetSingleton().update(boost::make_shared<Perception>(m.text())))
+        return false;
+    std::snprintf(body, sizeof body, "(GYR (n torso) (rt %.6f %.6f %.6f))(ACC (n torso) (a %.6f %.6f %.6f))",
+                  gyro.x(), gyro.y(), gyro.z(), acc.x(), acc.y(), acc.z());
+    m.now = 10.1f;
+    m.body = body;
+    return core::WorldModel::GetSingleton().update(boost::make_shared<Perception>(m.text()));
+}
+} // namespace
+
+TEST_F(WorldModelTest, PosturePredicates)
+{
+    const Vector3f g0(0, 0, 0), up(0, 0, 9.81f);
+    const struct
+    {
+        Vector3f ang, gyro, acc;
+        bool stable, diving, dived, lying, lied, leftFall, rightFall, fall;
+    } cases[] = {
+        {Vector3f(0, 0, 0), g0, up, true, false, false, false, false, false, false, false},
+        {Vector3f(19.9f, -19.9f, 0), g0, up, true, false, false, false, false, false, false, false},
+        {Vector3f(-95, 0, 0), Vector3f(6, 0, 0), up, false, true, true, false, false, false, false, false},
+        {Vector3f(-95, 0, 0), Vector3f(-6, 0, 0), up, false, false, true, false, false, false, false, false},
+        {Vector3f(-50, 0, 0), Vector3f(-6, 0, 0), up, false, true, false, false, false, false, false, false},
+        {Vector3f(-50, 0, 0), Vector3f(-4, 0, 0), up, false, false, false, false, false, false, false, false},
+        {Vector3f(0, 0, 0), g0, Vector3f(0, -8.5f, 0), true, false, true, false, false, false, false, false},
+        {Vector3f(50, 0, 0), Vector3f(3, 0, 0), up, false, false, false, true, false, false, false, false},
+        {Vector3f(95, 0, 0), Vector3f(-3, 0, 0), up, false, false, false, true, true, false, false, false},
+        {Vector3f(75, 0, 0), Vector3f(-3, 0, 0), up, false, false, false, false, true, false, false, false},
+        {Vector3f(0, 0, 0), g0, Vector3f(0, 8.5f, 0), true, false, false, false, true, false, false, false},
+        {Vector3f(0, 0, 0), g0, Vector3f(8.5f, 0, 0), true, false, false, false, false, true, false, false},
+        {Vector3f(0, 0, 0), g0, Vector3f(-8.5f, 0, 0), true, false, false, false, false, false, true, false},
+        {Vector3f(0, -65, 0), g0, up, false, false, false, false, false, false, false, true},
+        {Vector3f(0, 65, 0), g0, up, false, false, false, false, false, false, false, true},
+        {Vector3f(0, 59.9f, 0), g0, up, false, false, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "angles " << c.ang << " gyro " << c.gyro << " acc " << c.acc);
+        wm().reset();
+        ASSERT_TRUE(setPosture(c.ang, c.gyro, c.acc));
+        expectNearPos(wm().getMyBodyAng(), c.ang, 0.01f);
+        EXPECT_EQ(wm().isStable(), c.stable);
+        EXPECT_EQ(wm().isDiving(), c.diving);
+        EXPECT_EQ(wm().isDived(), c.dived);
+        EXPECT_EQ(wm().isLying(), c.lying);
+        EXPECT_EQ(wm().isLied(), c.lied);
+        EXPECT_EQ(wm().isLeftFall(), c.leftFall);
+        EXPECT_EQ(wm().isRightFall(), c.rightFall);
+        EXPECT_EQ(wm().isFall(), c.fall);
+        EXPECT_FALSE(wm().amILying());
+    }
+    // the forms with a threshold, and rolling
+    wm().reset();
+    ASSERT_TRUE(setPosture(Vector3f(-40, -75, 0), Vector3f(1, 1, 1), up));
+    EXPECT_TRUE(wm().isDived(30));
+    EXPECT_FALSE(wm().isDived(45));
+    EXPECT_FALSE(wm().isLied(-30));
+    EXPECT_TRUE(wm().isLeftFall(70));
+    EXPECT_FALSE(wm().isRightFall(70));
+    EXPECT_TRUE(wm().isLeftRolled());
+    EXPECT_FALSE(wm().isLeftRolling());
+    wm().reset();
+    ASSERT_TRUE(setPosture(Vector3f(10, 75, 0), Vector3f(3, 0, 0), up));
+    EXPECT_TRUE(wm().isRightRolling());
+    EXPECT_TRUE(wm().isRightRolled());
+    EXPECT_TRUE(wm().isRightFall(70));
+    EXPECT_TRUE(wm().isLied(5));
+}
+
+TEST_F(WorldModelTest, SupportFootAndCentreOfPressure)
+{
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 0);
+    const Vector3f lc(0.01f, 0.02f, -0.02f), rc(-0.01f, 0.03f, -0.02f);
+    const struct
+    {
+        const char* what;
+        bool left, right;
+        Vector3f lf, rf;
+        Humanoid::ESkeleton support;
+    } cases[] = {
+        {"no foot", false, false, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Humanoid::ILLEGAL},
+        {"left", true, false, Vector3f(0, 0, 20), Vector3f(0, 0, 0), Humanoid::L_FOOT},
+        {"right", false, true, Vector3f(0, 0, 0), Vector3f(1, 0, 20), Humanoid::R_FOOT},
+        {"both equal", true, true, Vector3f(0, 0, 20), Vector3f(0, 0, 20), Humanoid::L_FOOT},
+        {"both, right heavier", true, true, Vector3f(0, 0, 10), Vector3f(0, 0, 30), Humanoid::R_FOOT},
+        {"both, left heavier", true, true, Vector3f(0, 0, 30), Vector3f(0, 0, 10), Humanoid::L_FOOT},
+        {"both without force", true, true, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Humanoid::L_FOOT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        synthetic::Message m = at(3.00f);
+        char buf[256];
+        if (c.left) {
+            std::snprintf(buf, sizeof buf, "(FRP (n lf) (c %g %g %g) (f %g %g %g))", lc.x(), lc.y(), lc.z(),
+                          c.lf.x(), c.lf.y(), c.lf.z());
+            m.body += buf;
+        }
+        if (c.right) {
+            std::snprintf(buf, sizeof buf, "(FRP (n rf) (c %g %g %g) (f %g %g %g))", rc.x(), rc.y(), rc.z(),
+                          c.rf.x(), c.rf.y(), c.rf.z());
+            m.body += buf;
+        }
+        seeFlags(m, cam, fourFlags);
+        ASSERT_TRUE(feed(m));
+        EXPECT_EQ(wm().getMySupportFoot(), c.support);
+        expectNearPos(wm().getFeetForce(), c.lf + c.rf, 1e-5);
+        ASSERT_TRUE(finite(wm().getFeetForcePoint()));
+        if (c.support == Humanoid::ILLEGAL) {
+            expectNearPos(wm().getFeetForcePoint(), Vector3f(0, 0, 0), 0);
+            // no support: the origin stays where it was (at the start)
+            expectNearPos(wm().getMyOrigin(), Vector3f(0, 0, 0), 0);
+            continue;
+        }
+        const Vector3f lcg = wm().getLeftFootTrans().transform(lc);
+        const Vector3f rcg = wm().getRightFootTrans().transform(rc);
+        const float wl = c.left ? c.lf.length() : 0, wr = c.right ? c.rf.length() : 0;
+        Vector3f expect = c.left ? lcg : rcg;
+        if (c.left && c.right)
+            expect = wl + wr > 0 ? (lcg * wl + rcg * wr) / (wl + wr) : (lcg + rcg) * 0.5f;
+        // the bones may have been raised to put the origin on the ground:
+        // compare x and y
+        expectNearPos(wm().getFeetForcePoint(), expect, 1e-4, false);
+
+        // the origin lies on the ground below the support foot, turned only
+        // about the vertical
+        const TransMatrixf& o = wm().getMyOriginTrans();
+        EXPECT_GE(o.p().z(), 0);
+        EXPECT_NEAR(o.a().z(), 1, 1e-5);
+        const TransMatrixf& foot = c.support == Humanoid::L_FOOT ? wm().getLeftFootTrans() : wm().getRightFootTrans();
+        const Vector3f bias = model().getFootSupportBias(c.support == Humanoid::L_FOOT);
+        TransMatrixf sole = foot;
+        sole.transfer(bias);
+        EXPECT_NEAR(o.p().x(), sole.p().x(), 1e-4);
+        EXPECT_NEAR(o.p().y(), sole.p().y(), 1e-4);
+        // the camera at 0.5 m puts the sole below the ground: every bone has
+        // been raised so that the origin lies on it
+        EXPECT_FLOAT_EQ(o.p().z(), 0);
+        EXPECT_NEAR(sole.p().z(), 0, 1e-4);
+        EXPECT_NEAR(wm().getMyWalkDirection(), 30, 0.1);
+    }
+}
+
+// ---- ball and players -----------------------------------------------------------------
+
+TEST_F(WorldModelTest, StillBallInterceptAndStopPoint)
+{
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 0);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(1, 0, 0.042f));
+    ASSERT_TRUE(feed(m));
+    EXPECT_TRUE(wm().canISeeTheBall());
+    expectNearPos(wm().getBallGlobalPos(), Vector3f(1, 0, 0.042f), 1e-3);
+    expectNearPos(wm().getBallGlobalVel(), Vector3f(0, 0, 0), 1e-6);
+    // the origin is still at the field centre (no foot has touched)
+    EXPECT_NEAR(wm().getMyInterceptBallTime(), 2.5, 5e-3);
+    EXPECT_NEAR(wm().getBallGlobalStopPos2D().x(), 1, 1e-3);
+    EXPECT_FALSE(wm().isGroundBall());
+    EXPECT_FALSE(wm().isBallToOurGoal());
+    expectNearPos(wm().getBallLaPol(), synthetic::polarOf(cam, Vector3f(1, 0, 0.042f)), 1e-4);
+
+    // without vision nothing of the ball changes
+    ASSERT_TRUE(feed(at(3.02f)));
+    expectNearPos(wm().getBallGlobalPos(), Vector3f(1, 0, 0.042f), 1e-3);
+}
+
+TEST_F(WorldModelTest, PredictBallAsAnOperation)
+{
+    Vector3f p(0, 0, 0.042f), v(1, 0, 0);
+    wm().predictBall(p, v);
+    EXPECT_NEAR(v.x(), 0.977187, 1e-6);
+    EXPECT_NEAR(p.x(), 0.0195437, 1e-7);
+}
+
+TEST_F(WorldModelTest, RollingBallSeenEveryThirdCycleIsTracked)
+{
+    // A ball kicked at 4.5 m/s rolls by the model's own motion, seen every
+    // third cycle. The second sighting restarts the estimate with the seen
+    // velocity; from then on the sightings agree with the prediction, down
+    // to about 1 m/s, and the velocity stays that of the ball (the change
+    // between sightings spans three cycles, not one).
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    Vector3f p(-1, 0, 0.042f), v(4.5f, 0, 0);
+    float t = 3.00f;
+    for (int sighting = 0; sighting < 20; ++sighting) {
+        synthetic::Message m = at(t);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, p);
+        ASSERT_TRUE(feed(m));
+        if (sighting >= 1) {
+            SCOPED_TRACE(::testing::Message() << "sighting " << sighting << " speed " << v.x());
+            expectNearPos(wm().getBallGlobalPos(), p, 0.02f, false);
+            EXPECT_NEAR(wm().getBallGlobalVel().x(), v.x(), 0.15);
+            EXPECT_NEAR(wm().getBallGlobalVel().y(), 0, 0.15);
+        }
+        for (int k = 1; k <= 3; ++k) {
+            core::ball::predictBall(p, v);
+            if (k < 3) {
+                ASSERT_TRUE(feed(at(t + 0.02f * k)));
+            }
+        }
+        t += 0.06f;
+    }
+    EXPECT_LT(v.x(), 1.4f);
+    // the ball rolls away from our goal
+    EXPECT_FALSE(wm().isBallToOurGoal());
+    const Vector3f stop = core::ball::predictStopPos(wm().getBallGlobalPos(), wm().getBallGlobalVel());
+    EXPECT_NEAR(wm().getBallGlobalStopPos2D().x(), stop.x(), 0.05);
+}
+
+TEST_F(WorldModelTest, BallRestartsFromVision)
+{
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    const struct
+    {
+        const char* what;
+        Vector3f second;
+        Vector3f vel;
+    } cases[] = {
+        {"0.1 m in one step", Vector3f(0.1f, 0, 0.042f), Vector3f(5, 0, 0)},
+        {"1.2 m in one step", Vector3f(1.2f, 0, 0.042f), Vector3f(0, 0, 0)},
+        {"towards our goal", Vector3f(-0.2f, 0, 0.042f), Vector3f(-10, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        synthetic::Message m = at(3.00f);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, Vector3f(0, 0, 0.042f));
+        ASSERT_TRUE(feed(m));
+        m = at(3.02f);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, c.second);
+        ASSERT_TRUE(feed(m));
+        expectNearPos(wm().getBallGlobalPos(), c.second, 2e-3, false);
+        EXPECT_NEAR(wm().getBallGlobalVel().x(), c.vel.x(), 0.1);
+        EXPECT_NEAR(wm().getBallGlobalVel().y(), c.vel.y(), 0.1);
+        expectNearPos(wm().getG1RGlobalPos(), Vision::getFlagGlobalPos(Vision::G1R), 2e-3);
+        EXPECT_EQ(wm().isBallToOurGoal(), c.vel.x() < 0);
+    }
+}
+
+TEST_F(WorldModelTest, PlayersFromTheirHeads)
+{
+    GameState::setUnum(2);
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, 0);
+    const std::string ours = Vision::ourTeamName();
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(1, 0, 0.042f));
+    m.players = playerText(ours, 5, cam, Vector3f(0, 0, 0.5f)) + playerText(ours, 7, cam, Vector3f(1, 0.5f, 0.2f))
+                + playerText("Rival", 3, cam, Vector3f(2, 0, 0.5f))
+                + playerText("Rival", 9, cam, Vector3f(-1, 0.5f, 0.5f));
+    ASSERT_TRUE(feed(m));
+    EXPECT_EQ(wm().getOurGlobalPos().size(), 3u);
+    expectNearPos(wm().getOurGlobalPos(5), Vector3f(0, 0, 0.5f), 1e-3);
+    expectNearPos(wm().getOurGlobalPos(2), wm().getMyGlobalPos(), 0);
+    expectNearPos(wm().getOppGlobalPos(3), Vector3f(2, 0, 0.5f), 1e-3);
+    EXPECT_EQ(wm().getOppGlobalPos(4).x(), 100000);
+    EXPECT_EQ(wm().getOppGlobalPos2D(4).y(), 100000);
+    // 5 is 1 m from the still ball; 7 is nearer but its head is low
+    EXPECT_EQ(wm().getOurFastestToBallNum(), 5u);
+    EXPECT_EQ(wm().getOppFastestToBallNum(), 3u);
+    EXPECT_NEAR(wm().getOppFastestToBallTime(), 1 / 0.6, 5e-3);
+    // the robot (origin at the centre) needs 2.5 s: the opponent is earlier
+    EXPECT_NEAR(wm().howIFasterToBallThanOpps(), 1 / 0.6 - 2.5, 0.01);
+    // the origin is at the centre: opponent 9 is nearer than 3
+    EXPECT_EQ(wm().getOppClosestToMe(), 9u);
+    EXPECT_NEAR(wm().getOppClosestToMeDistance(), std::sqrt(1.5), 2e-3);
+    EXPECT_TRUE(wm().amIFastestToBallOfOurTeam() == (wm().getOurFastestToBallNum() == 2));
+    expectNearPos(wm().getOppFastestToBallPos(), wm().getOppGlobalPos(3), 0);
+
+    math::TConvexPolygon<float> box;
+    box.create(Vector2f(1.5f, -1), Vector2f(3, -1), Vector2f(3, 1), Vector2f(1.5f, 1));
+    EXPECT_TRUE(wm().isHaveOppInArea(box));
+    box.create(Vector2f(4, -1), Vector2f(6, -1), Vector2f(6, 1), Vector2f(4, 1));
+    EXPECT_FALSE(wm().isHaveOppInArea(box));
+
+    // no vision: the maps stay
+    ASSERT_TRUE(feed(at(3.02f)));
+    EXPECT_EQ(wm().getOppGlobalPos().size(), 2u);
+}
+
+TEST_F(WorldModelTest, FastestPlayerRaces)
+{
+    // a still ball at (1, 0)
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, 0);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(1, 0, 0.042f));
+    ASSERT_TRUE(feed(m));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    typedef core::WorldModel::TPlayerPosMap Map;
+    const float never = core::WorldModel::NEVER_TIME;
+    const struct
+    {
+        const char* what;
+        Map players;
+        float speed;
+        unsigned int fastest, fastest1;
+        float time1;
+    } cases[] = {
+        {"nearest wins", {{1, Vector3f(3, 0, 0.5f)}, {2, Vector3f(2, 0, 0.5f)}}, 0.4f, 2, 2, 1 / 0.4f + 1},
+        {"tie: lower number", {{4, Vector3f(0.5f, 1, 0.5f)}, {3, Vector3f(0.5f, 1, 0.5f)}}, 0.4f, 3, 3,
+         std::sqrt(1.25f) / 0.4f},
+        {"a player who is down", {{1, Vector3f(0.5f, 0.4f, 0.2f)}, {2, Vector3f(0.5f, -1, 0.5f)}}, 0.4f, 2, 2,
+         std::sqrt(1.25f) / 0.4f},
+        {"the first of the map down", {{1, Vector3f(0.5f, 0.2f, 0.1f)}, {2, Vector3f(0.5f, 1, 0.5f)}}, 0.4f, 2, 2,
+         std::sqrt(1.25f) / 0.4f},
+        {"ahead of the ball", {{1, Vector3f(1.8f, 0, 0.5f)}, {2, Vector3f(0, 0, 0.5f)}}, 0.4f, 1, 2, 1 / 0.4f},
+        {"cannot reach is never", {{1, Vector3f(nan, 0, 0.5f)}, {2, Vector3f(5, 0, 0.5f)}}, 0.4f, 2, 2,
+         4 / 0.4f + 1},
+        {"nobody can reach", {{6, Vector3f(0.5f, 1, 0.5f)}, {8, Vector3f(0.2f, 1, 0.5f)}}, 0.0f, 6, 6, never},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float time = -5;
+        EXPECT_EQ(wm().calFastestIdToBall(c.players, c.speed, time), c.fastest);
+        EXPECT_GE(time, 0);
+        float time1 = -5;
+        EXPECT_EQ(wm().calFastestIdToBall1(c.players, c.speed, time1), c.fastest1);
+        EXPECT_NEAR(time1, c.time1, 5e-3 * c.time1);
+    }
+    float untouched = -5;
+    EXPECT_EQ(wm().calFastestIdToBall(Map(), 0.4f, untouched), 0u);
+    EXPECT_FLOAT_EQ(untouched, -5);
+    EXPECT_EQ(core::WorldModel::calClosestIdToPosition(Vector3f(0, 0, 0), Map(), untouched), 0u);
+    EXPECT_FLOAT_EQ(untouched, -5);
+    // a ball met behind the player deep in our half
+    wm().reset();
+    m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(-5, 0, 0.042f));
+    ASSERT_TRUE(feed(m));
+    float t = 0;
+    EXPECT_EQ(wm().calFastestIdToBall({{1, Vector3f(-4, 0, 0.5f)}, {2, Vector3f(-7, 0, 0.5f)}}, 0.4f, t), 2u);
+    EXPECT_NEAR(t, 5.0f, 0.01);
+}
+
+TEST_F(WorldModelTest, FieldAndTouchPredicates)
+{
+    const struct
+    {
+        Vector2f p;
+        float margin;
+        bool in;
+    } cases[] = {
+        {Vector2f(10.4f, 0), 0, true},   {Vector2f(10.5f, 0), 0, false}, {Vector2f(0, -6.9f), 0, true},
+        {Vector2f(0, 7), 0, false},      {Vector2f(12, 0), 2, true},     {Vector2f(-14.6f, 0), 4, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wm().isPlayerInField(c.p, c.margin), c.in) << c.p << " " << c.margin;
+    EXPECT_FALSE(wm().isTouchBall(0));
+    EXPECT_FALSE(wm().isTouchBall(2));
+    EXPECT_FALSE(wm().isCloseToGoal());
+    EXPECT_TRUE(wm().isGroundBall() == false || std::fabs(wm().getBallGlobalPos().z()) < 0.03f);
+}
+
+TEST_F(WorldModelTest, CameraSearchMemory)
+{
+    wm().setLastBallPol(Vector3f(3, 10, -5));
+    wm().setSearchSpeedX(400);
+    wm().setSearchSpeedY(-100);
+    const Vector3f pre = wm().addPrePolBall();
+    EXPECT_FLOAT_EQ(pre.y(), 10 - 7.03f);
+    EXPECT_FLOAT_EQ(pre.z(), -5 + 2);
+    wm().setLastG2RPol(Vector3f(13, 0, 1));
+    EXPECT_FLOAT_EQ(wm().addPrePolG2R().y(), -7.03f);
+    EXPECT_FLOAT_EQ(wm().getSearchSpeed().x(), 400);
+}
+
+// ---- recorded messages ------------------------------------------------------------------
+
+TEST_F(WorldModelTest, ReplaysTheRollingBallAgainstTheTruth)
+{
+    const std::vector<std::string> lines = readLines(fixture("server-messages-ball.log"));
+    const std::map<int, Truth> truth = readTruth(fixture("server-messages-ball.truth.tsv"));
+    ASSERT_EQ(lines.size(), 75u);
+    ASSERT_FALSE(truth.empty());
+    // the side comes in a message before these lines were kept
+    GameState::setUnum(1);
+    GameState::setOurTeamIndex(TI_LEFT);
+
+    int poseChecks = 0, ballChecks = 0, sightingsAfterMove = 0;
+    float worstPos = 0, worstDir = 0, worstBall = 0;
+    ::testing::internal::CaptureStderr();
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(feed(line));
+        const int key = static_cast<int>(std::lround(wm().lastPerception().gameState().gameTime() * 100));
+        if (key >= 92 && wm().canISeeTheBall())
+            ++sightingsAfterMove;
+        const auto row = truth.find(key);
+        if (row == truth.end())
+            continue;
+        if (wm().lastPerception().vision() && wm().getFlagNumbersISee() >= 3) {
+            const Vector3f torso = wm().getBoneTrans(Humanoid::TORSO).p();
+            const float dp = (torso.xy() - row->second.torso.xy()).length();
+            const float dd = std::fabs(math::normalizeAngle(wm().getMyFaceDirection() - row->second.heading));
+            EXPECT_LT(dp, 0.15f) << "t " << key << " torso " << torso << " truth " << row->second.torso
+                                 << " flags " << wm().getFlagNumbersISee();
+            EXPECT_LT(dd, 5.0f) << "t " << key;
+            worstPos = std::max(worstPos, dp);
+            worstDir = std::max(worstDir, dd);
+            ++poseChecks;
+        }
+        if (sightingsAfterMove >= 2) {
+            const float db = (wm().getBallGlobalPos2D() - row->second.ball.xy()).length();
+            EXPECT_LT(db, 0.3f) << "t " << key;
+            worstBall = std::max(worstBall, db);
+            ++ballChecks;
+        }
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    EXPECT_GE(poseChecks, 5);
+    EXPECT_GE(ballChecks, 10);
+    std::printf("rolling ball replay: %d pose checks (worst %.3f m, %.2f deg), %d ball checks (worst %.3f m)\n",
+                poseChecks, worstPos, worstDir, ballChecks, worstBall);
+}
+
+TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
+{
+    for (const char* name : {"server-messages-nao.log", "server-messages-2agents-left.log",
+                             "server-messages-2agents-right.log", "server-messages-ball.log"}) {
+        SCOPED_TRACE(name);
+        wm().reset();
+        resetGameState();
+        if (std::string(name) == "server-messages-ball.log")
+            GameState::setOurTeamIndex(TI_LEFT);
+        const std::vector<std::string> lines = readLines(fixture(name));
+        ASSERT_FALSE(lines.empty());
+        int accepted = 0;
+        ::testing::internal::CaptureStderr();
+        for (const std::string& line : lines) {
+            if (feed(line))
+                ++accepted;
+            bool ok = finite(wm().getVisionTrans()) && finite(wm().getMyOriginTrans())
+                      && finite(wm().getMyBodyAng()) && finite(wm().getBallGlobalPos())
+                      && finite(wm().getBallGlobalVel()) && finite(wm().getBallAveragePos())
+                      && std::isfinite(wm().getBallGlobalStopPos2D().x())
+                      && std::isfinite(wm().getBallGlobalStopPos2D().y())
+                      && std::isfinite(wm().getMyInterceptBallTime()) && std::isfinite(wm().getMyFaceDirection())
+                      && finite(wm().getFeetForcePoint()) && finite(wm().getFeetForce());
+            for (const auto& b : wm().getBoneTransMap())
+                ok = ok && finite(b.second);
+            for (const auto& p : wm().getOurGlobalPos())
+                ok = ok && finite(p.second);
+            for (const auto& p : wm().getOppGlobalPos())
+                ok = ok && finite(p.second);
+            if (!ok) {
+                ADD_FAILURE() << "an estimate is not finite after line " << accepted;
+                break;
+            }
+        }
+        // well-formed messages print nothing, except the hearing's report of
+        // team talk whose stamp is too old (these recordings stamp with a
+        // counter, not the time)
+        std::istringstream err(::testing::internal::GetCapturedStderr());
+        std::string line;
+        while (std::getline(err, line)) {
+            EXPECT_TRUE(line.rfind("[Hear Perception] this message is too old", 0) == 0
+                        || line.rfind("nowTime", 0) == 0)
+                << line;
+        }
+        EXPECT_EQ(accepted, static_cast<int>(lines.size()));
+        EXPECT_FLOAT_EQ(wm().getAverageStepTime(), 0.02f);
+    }
+}
+
+TEST_F(WorldModelTest, GameTimeAndSideAreSafeToReadWhileUpdating)
+{
+    const std::vector<std::string> lines = readLines(fixture("server-messages-2agents-left.log"));
+    std::atomic<bool> done(false);
+    std::atomic<long> reads(0);
+    std::thread reader([&]() {
+        float last = 0;
+        while (!done.load()) {
+            const float t = wm().getGameTime();
+            const TTeamIndex side = wm().getOurTeamIndex();
+            EXPECT_TRUE(std::isfinite(t));
+            EXPECT_TRUE(side == TI_LEFT || side == TI_RIGHT || side == TI_NULL);
+            last = t;
+            ++reads;
+        }
+        (void)last;
+    });
+    for (const std::string& line : lines)
+        feed(line);
+    done.store(true);
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_NEAR(wm().getGameTime(), wm().lastPerception().gameState().gameTime(), 0);
+}
+
+TEST_F(WorldModelTest, HearingReportsTheGameTimeOfTheWorldModel)
+{
+    GameState::setOurTeamIndex(TI_LEFT);
+    synthetic::Message m = at(5.00f);
+    m.gameTime = 12.32f;
+    ASSERT_TRUE(feed(m));
+    // a stale team-talk message, parsed before this update
+    ::testing::internal::CaptureStderr();
+    const Perception p("(time (now 5.02))(GS (t 12.34) (pm PlayOn))(hear 12.34 self L21,SD0AAB)");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("nowTime12.32 hear message : ", 0), 0u) << err;
+}
