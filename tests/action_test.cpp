@@ -82,6 +82,7 @@ TEST(Action, BeamInitAndSayTexts)
         {7.0f, TI_LEFT, "(say L0,xyz)"},
         {0.0f, TI_NULL, "(say R0,xyz)"},     // side not known yet
         {299.99f, TI_LEFT, "(say L99,xyz)"},
+        {0.53f, TI_LEFT, "(say L53,xyz)"},  // 0.53f * 100 is 52.99999 in float
         {1e30f, TI_LEFT, "(say L0,xyz)"},    // no overflow
     };
     for (const Case& c : cases) {

@@ -461,3 +461,31 @@ TEST(Voronoi, PlayerCellOnTheField)
 }
 
 } // namespace
+
+// A point straight above or beside the first edge's midpoint makes the
+// crossing point's other coordinate come out of a rounded computation; the
+// inside test must not lose such points to the last bit.
+TEST(ConvexPolygon, InsideOnTheAxesThroughTheFirstMidpoint)
+{
+    ConvexPolygonf field;
+    field.create(Vector2f(-3.3f, -2.1f), Vector2f(4.7f, -2.1f), Vector2f(4.7f, 5.3f), Vector2f(-3.3f, 5.3f));
+    ConvexPolygonf slanted;
+    slanted.create(Vector2f(-1.3f, -0.7f), Vector2f(2.9f, 0.1f), Vector2f(2.2f, 3.3f), Vector2f(-0.9f, 2.7f));
+    const Vector2f fieldMid = (Vector2f(-3.3f, -2.1f) + Vector2f(4.7f, -2.1f)) * 0.5f;
+    const Vector2f slantMid = (Vector2f(-1.3f, -0.7f) + Vector2f(2.9f, 0.1f)) * 0.5f;
+    for (float t = 0.05f; t < 1.0f; t += 0.05f) {
+        for (int ulps = -2; ulps <= 2; ++ulps) {
+            float x = fieldMid.x(), sx = slantMid.x();
+            for (int i = 0; i < std::abs(ulps); ++i) {
+                x = std::nextafter(x, ulps < 0 ? -10.0f : 10.0f);
+                sx = std::nextafter(sx, ulps < 0 ? -10.0f : 10.0f);
+            }
+            const Vector2f up(x, -2.1f + 7.4f * t);
+            EXPECT_TRUE(field.isInside(up)) << up;
+            const Vector2f right(sx, slantMid.y() + 2.5f * t);
+            EXPECT_TRUE(slanted.isInside(right)) << right;
+        }
+    }
+    EXPECT_FALSE(field.isInside(Vector2f(fieldMid.x(), 5.4f)));
+    EXPECT_FALSE(field.isInside(Vector2f(fieldMid.x(), -2.2f)));
+}

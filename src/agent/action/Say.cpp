@@ -1,6 +1,7 @@
 #include "action/Say.h"
 
 #include "core/WorldModel.h"
+#include "perception/Message.h"
 
 namespace action {
 
@@ -18,15 +19,8 @@ Say::Say(const std::string& msg, float gameTime, serversetting::TTeamIndex side)
 
 std::string Say::command() const
 {
-    // The hundredths of the game time, from the float product as the
-    // hearers compute it (5.02 gives 502, not 501).
-    const float hundredths = mGameTime * 100.0f;
-    int stamp = 0;
-    if (hundredths > -2147483000.0f && hundredths < 2147483000.0f) {
-        stamp = static_cast<int>(hundredths) % 100;
-    }
-    const char* side = mSide == serversetting::TI_LEFT ? "L" : "R";
-    return std::string("(say ") + side + std::to_string(stamp) + "," + mMsg + ")";
+    // The stamp is the one the hearers check the message's age against.
+    return "(say " + Message::makePayload(mSide, mGameTime, mMsg) + ")";
 }
 
 } // namespace action

@@ -76,9 +76,15 @@ public:
         const TLine2<T> l(p, m);
         for (++e; e != mEdges.end(); ++e) {
             Point q;
-            if (e->calIntersection(l, q) && std::min(m.x(), q.x()) <= p.x() &&
-                p.x() <= std::max(m.x(), q.x()) && std::min(m.y(), q.y()) <= p.y() &&
-                p.y() <= std::max(m.y(), q.y()))
+            if (!e->calIntersection(l, q))
+                continue;
+            // q comes out of a rounded crossing: when p lies (nearly) on an axis through m,
+            // q's coordinate on that axis can miss p's by a few bits, so allow for that.
+            const T scale = std::max(std::max(std::fabs(m.x()), std::fabs(m.y())),
+                                     std::max(std::fabs(q.x()), std::fabs(q.y())));
+            const T tol = T(1e-5) * (T(1) + scale);
+            if (std::min(m.x(), q.x()) - tol <= p.x() && p.x() <= std::max(m.x(), q.x()) + tol &&
+                std::min(m.y(), q.y()) - tol <= p.y() && p.y() <= std::max(m.y(), q.y()) + tol)
                 return true;
         }
         return false;
