@@ -4,6 +4,8 @@
 #include "configuration/Formation.h"
 #include "parser/SexpParser.h"
 
+#include "perception_fixtures.h"
+
 #include <sexp.h>
 
 #include <cstdio>
@@ -48,9 +50,8 @@ std::string shippedPath()
     return std::string(LORVANE_SOURCE_DIR) + "/formation.conf";
 }
 
-// The shipped file's formations as sfsexp trees, comments removed as the
-// reader does.
-std::vector<sexp_t*> readShippedTrees()
+// The shipped file's text, comments removed as the reader does.
+std::string readShippedText()
 {
     std::ifstream in(shippedPath().c_str());
     std::string text;
@@ -58,19 +59,12 @@ std::vector<sexp_t*> readShippedTrees()
     while (std::getline(in, line)) {
         text += line.substr(0, line.find(';'));
     }
-    std::vector<sexp_t*> trees;
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('\0');
-    pcont_t* cc = init_continuation(buf.data());
-    while (sexp_t* s = iparse_sexp(buf.data(), text.size(), cc)) {
-        trees.push_back(s);
-    }
-    destroy_continuation(cc);
-    return trees;
+    return text;
 }
 
-// Loads a text and gives the formation error's message ("" when it loads).
-std::string loadError(Formation& f, const std::string& text)
+// Loads a text and gives the formation error's message ("" when it loads);
+// what the load printed goes to @p out when given.
+std::string loadError(Formation& f, const std::string& text, std::string* out = nullptr)
 {
     TempFile file(text);
     testing::internal::CaptureStdout();
@@ -80,7 +74,9 @@ std::string loadError(Formation& f, const std::string& text)
     } catch (const ClassException<Formation>& e) {
         msg = e.what();
     }
-    testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (out != nullptr)
+        *out = printed;
     return msg;
 }
 
@@ -94,10 +90,10 @@ const std::string full_entry =
 
 TEST(Formation, ShippedFileHasEveryKeyInEveryEntry)
 {
-    std::vector<sexp_t*> trees = readShippedTrees();
-    ASSERT_FALSE(trees.empty());
+    const perception_test::ParsedMessage trees(readShippedText());
+    ASSERT_FALSE(trees.top().empty());
     bool found2v2 = false;
-    for (sexp_t* f : trees) {
+    for (const sexp_t* f : trees.top()) {
         std::string name;
         ASSERT_TRUE(parser::SexpParser::parseGivenValue(f, "formation", name));
         found2v2 = found2v2 || name == "2v2";
@@ -114,7 +110,6 @@ TEST(Formation, ShippedFileHasEveryKeyInEveryEntry)
             }
             EXPECT_EQ(keys.size(), sizeof(all_keys) / sizeof(all_keys[0])) << "player " << num;
         }
-        destroy_sexp(f);
     }
     EXPECT_TRUE(found2v2);
 }
@@ -225,15 +220,8 @@ TEST(Formation, MalformedFilesAreFormationErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Formation f;
-        TempFile file(c.text);
-        testing::internal::CaptureStdout();
-        std::string msg;
-        try {
-            f.loadFile(file.path());
-        } catch (const ClassException<Formation>& e) {
-            msg = e.what();
-        }
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        const std::string msg = loadError(f, c.text, &out);
         EXPECT_EQ(msg.substr(0, std::string(c.message).size()), c.message);
         EXPECT_EQ(msg.find(": "), std::string(c.message).size()) << msg;
         EXPECT_EQ(out, c.marker + msg);

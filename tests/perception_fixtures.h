@@ -23,11 +23,10 @@ public:
     {
         mBuffer.push_back('\0');
         pcont_t* cc = init_continuation(mBuffer.data());
-        sexp_t* sx = iparse_sexp(mBuffer.data(), text.size(), cc);
-        while (sx != nullptr) {
+        if (cc == nullptr)
+            return;
+        while (sexp_t* sx = iparse_sexp(mBuffer.data(), text.size(), cc))
             mTop.push_back(sx);
-            sx = iparse_sexp(mBuffer.data(), text.size(), cc);
-        }
         destroy_continuation(cc);
     }
 
@@ -41,6 +40,10 @@ public:
     ParsedMessage& operator=(const ParsedMessage&) = delete;
 
     const std::vector<sexp_t*>& top() const { return mTop; }
+    size_t size() const { return mTop.size(); }
+    const sexp_t* operator[](size_t i) const { return mTop[i]; }
+    /// the first top-level expression
+    const sexp_t* front() const { return mTop.at(0); }
 
     /// the top-level lists headed by this tag
     std::vector<const sexp_t*> lists(const char* tag) const

@@ -7,14 +7,19 @@
 #include "perception/MessageReader.h"
 #include "perception/Perception.h"
 
+#include "message_lists.h"
+#include "perception_fixtures.h"
+
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace perception;
 using namespace serversetting;
+using message_lists::readAll;
+using perception_test::agentLogs;
+using perception_test::fixtureLines;
 
 namespace {
 
@@ -30,58 +35,6 @@ public:
         GameState::setOurTeamIndex(TI_NULL);
     }
 };
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path.c_str());
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-const char* const fixture_logs[] = {"server-messages-nao.log", "server-messages-2agents-left.log",
-                                    "server-messages-2agents-right.log", "server-messages-ball.log"};
-
-std::string fixturePath(const char* name)
-{
-    return std::string(LORVANE_SHARED_DIR) + "/fixtures/" + name;
-}
-
-// The tree as text: atoms as they are, lists in parentheses.
-void dump(const sexp_t* s, std::string& out)
-{
-    for (; s != nullptr; s = s->next) {
-        if (s->ty == SEXP_LIST) {
-            out += "(";
-            dump(s->list, out);
-            out += ")";
-        } else {
-            out += "<";
-            out += s->val;
-            out += ">";
-        }
-    }
-}
-
-// Every top-level list of a message, read one way or the other.
-std::vector<std::string> readAll(const std::string& msg, bool tokeniser)
-{
-    std::vector<std::string> all;
-    MessageReader r(msg, tokeniser);
-    while (sexp_t* s = r.next()) {
-        if (s->ty == SEXP_LIST) {
-            std::string t;
-            s->next = nullptr;
-            dump(s, t);
-            all.push_back(t);
-        }
-        destroy_sexp(s);
-    }
-    return all;
-}
 
 // The recorded team talk carries counters where a time stamp belongs, so
 // the hear filter reports it as stale or as coming from the future; those
@@ -131,8 +84,8 @@ TEST(Perception, EveryRecordedMessageParsesWithoutDiagnostics)
 {
     GameStateReset reset;
     size_t messages = 0;
-    for (const char* name : fixture_logs) {
-        const std::vector<std::string> lines = readLines(fixturePath(name));
+    for (const std::string& name : agentLogs()) {
+        const std::vector<std::string> lines = fixtureLines(name);
         ASSERT_GT(lines.size(), 50u) << name;
         for (size_t i = 0; i < lines.size(); ++i) {
             Perception p;
@@ -156,7 +109,7 @@ TEST(Perception, EveryRecordedMessageParsesWithoutDiagnostics)
 TEST(Perception, RecordedValues)
 {
     GameStateReset reset;
-    const std::vector<std::string> lines = readLines(fixturePath("server-messages-nao.log"));
+    const std::vector<std::string> lines = fixtureLines("server-messages-nao.log");
     ASSERT_GE(lines.size(), 200u);
     // line 1: vision, no unum yet
     Perception first(lines[0]);
@@ -324,7 +277,7 @@ TEST(Perception, SideIsKeptWhenTeamIsUnreadable)
 TEST(Perception, HostileHearTextsLeaveTheRestReadable)
 {
     GameStateReset reset;
-    const std::vector<std::string> lines = readLines(fixturePath("server-messages-2agents-left.log"));
+    const std::vector<std::string> lines = fixtureLines("server-messages-2agents-left.log");
     ASSERT_GE(lines.size(), 150u);
     // a real message with a hear list; its tail holds time, GS, joints
     std::string base;
@@ -375,16 +328,7 @@ TEST(Perception, SfsexpAloneLosesTheListsAfterAQuote)
     // What the tokeniser protects against: sfsexp reads a quote as the start
     // of a string that runs to the end of the message.
     const std::string msg = "(hear 1.00 self a\"b)(time (now 5))(GS (t 1) (pm PlayOn))";
-    std::vector<char> buf(msg.begin(), msg.end());
-    buf.push_back('\0');
-    pcont_t* cc = init_continuation(buf.data());
-    int lists = 0;
-    while (sexp_t* s = iparse_sexp(buf.data(), msg.size(), cc)) {
-        ++lists;
-        destroy_sexp(s);
-    }
-    destroy_continuation(cc);
-    EXPECT_LT(lists, 3);
+    EXPECT_LT(perception_test::ParsedMessage(msg).size(), 3u);
     EXPECT_EQ(readAll(msg, true).size(), 3u);
     Perception p(msg);
     EXPECT_FLOAT_EQ(p.time().now(), 5);

@@ -15,45 +15,13 @@
 #include "math/Angle.h"
 #include "parser/SexpParser.h"
 
+#include "perception_fixtures.h"
+
 using parser::SexpParser;
+using perception_test::ParsedMessage;
 
 namespace
 {
-
-// Parses a text that holds a sequence of top-level S-expressions (as a server
-// message does) one by one with the incremental parser. The text buffer lives
-// as long as the continuation that points into it.
-class SexpList
-{
-public:
-    explicit SexpList(const std::string& text) : mBuf(text.begin(), text.end())
-    {
-        mBuf.push_back('\0');
-        pcont_t* cont = init_continuation(mBuf.data());
-        if (cont == nullptr)
-            return;
-        const size_t len = mBuf.size() - 1;
-        while (sexp_t* s = iparse_sexp(mBuf.data(), len, cont))
-            mItems.push_back(s);
-        destroy_continuation(cont);
-    }
-    ~SexpList()
-    {
-        for (sexp_t* s : mItems)
-            destroy_sexp(s);
-    }
-    SexpList(const SexpList&) = delete;
-    SexpList& operator=(const SexpList&) = delete;
-
-    size_t size() const { return mItems.size(); }
-    const sexp_t* operator[](size_t i) const { return mItems[i]; }
-    /// the first top-level expression
-    const sexp_t* front() const { return mItems.at(0); }
-
-private:
-    std::vector<char> mBuf;
-    std::vector<sexp_t*> mItems;
-};
 
 // the atom holding the value of "(name value...)"
 const sexp_t* valueOf(const sexp_t* list)
@@ -78,7 +46,7 @@ size_t countTopLevelLists(const std::string& text)
 
 TEST(SexpParser, KindTests)
 {
-    SexpList s("(a (b) ())");
+    ParsedMessage s("(a (b) ())");
     ASSERT_EQ(s.size(), 1u);
     const sexp_t* a = s.front()->list;
     EXPECT_TRUE(SexpParser::isList(s.front()));
@@ -92,7 +60,7 @@ TEST(SexpParser, KindTests)
 
 TEST(SexpParser, NamedSingleValues)
 {
-    SexpList s("(now 12.34)(unum -1)(team Test)(id 7)");
+    ParsedMessage s("(now 12.34)(unum -1)(team Test)(id 7)");
     float f = -1;
     EXPECT_TRUE(SexpParser::parseGivenValue(s[0], "now", f));
     EXPECT_FLOAT_EQ(f, 12.34f);
@@ -115,7 +83,7 @@ TEST(SexpParser, NamedSingleValues)
     EXPECT_EQ(i, 7);
 
     // an atom, an empty list, a list headed by a list, a name with no value
-    SexpList odd("atom () ((now) 1) (now)");
+    ParsedMessage odd("atom () ((now) 1) (now)");
     ASSERT_EQ(odd.size(), 4u);
     for (size_t k = 0; k < odd.size(); ++k) {
         f = -1;
@@ -137,7 +105,7 @@ TEST(SexpParser, LenientNumbersReadLeadingNumberOrZero)
         {"2147483647", INT_MAX, 2147483647.0f},     {"-2147483648", INT_MIN, -2147483648.0f},
     };
     for (const auto& c : cases) {
-        SexpList s(std::string("(v ") + c.text + ")");
+        ParsedMessage s(std::string("(v ") + c.text + ")");
         int i = 99;
         float f = 99;
         EXPECT_TRUE(SexpParser::parseValue(valueOf(s.front()), i)) << c.text;
@@ -152,7 +120,7 @@ TEST(SexpParser, OutOfRangeNumbersAreNotRead)
     // too large for the type: not read, output untouched (no overflow)
     const char* ints[] = {"2147483648", "-2147483649", "99999999999999999999999", "-99999999999999999999"};
     for (const char* text : ints) {
-        SexpList s(std::string("(v ") + text + ")");
+        ParsedMessage s(std::string("(v ") + text + ")");
         int i = 5;
         EXPECT_FALSE(SexpParser::parseValue(valueOf(s.front()), i)) << text;
         EXPECT_EQ(i, 5);
@@ -163,18 +131,18 @@ TEST(SexpParser, OutOfRangeNumbersAreNotRead)
         {"184467440737095516160", false, 5},
     };
     for (const auto& c : uints) {
-        SexpList s(std::string("(v ") + c.text + ")");
+        ParsedMessage s(std::string("(v ") + c.text + ")");
         unsigned int u = 5;
         EXPECT_EQ(SexpParser::parseValue(valueOf(s.front()), u), c.ok) << c.text;
         EXPECT_EQ(u, c.value) << c.text;
     }
     for (const char* text : {"1e39", "-1e39", "1e400"}) {
-        SexpList s(std::string("(v ") + text + ")");
+        ParsedMessage s(std::string("(v ") + text + ")");
         float f = 5;
         EXPECT_FALSE(SexpParser::parseValue(valueOf(s.front()), f)) << text;
         EXPECT_EQ(f, 5);
     }
-    SexpList tiny("(v 1e-50)");
+    ParsedMessage tiny("(v 1e-50)");
     float f = 5;
     EXPECT_TRUE(SexpParser::parseValue(valueOf(tiny.front()), f));
     EXPECT_EQ(f, 0.0f);
@@ -182,7 +150,7 @@ TEST(SexpParser, OutOfRangeNumbersAreNotRead)
 
 TEST(SexpParser, Booleans)
 {
-    SexpList s("(v true T1 t false 1 F \"\")");
+    ParsedMessage s("(v true T1 t false 1 F \"\")");
     const bool expected[] = {true, true, true, false, false, false, false};
     const sexp_t* atom = valueOf(s.front());
     for (bool e : expected) {
@@ -196,7 +164,7 @@ TEST(SexpParser, Booleans)
 
 TEST(SexpParser, SingleReadersRefuseListsAndNull)
 {
-    SexpList s("((a) b)");
+    ParsedMessage s("((a) b)");
     const sexp_t* list = s.front()->list;
     int i = 3;
     float f = 3;
@@ -215,7 +183,7 @@ TEST(SexpParser, SingleReadersRefuseListsAndNull)
 
 TEST(SexpParser, Vectors)
 {
-    SexpList s("(pos 1 2.5 -3 9)(pos 1 2)(pos 1 x 3)(ver 0 1)(ver 0 1.5)(pos 4 (5) 6)");
+    ParsedMessage s("(pos 1 2.5 -3 9)(pos 1 2)(pos 1 x 3)(ver 0 1)(ver 0 1.5)(pos 4 (5) 6)");
     math::Vector3f v(0, 0, 0);
     EXPECT_TRUE(SexpParser::parseGivenValue(s[0], "pos", v));
     EXPECT_FLOAT_EQ(v[1], 2.5f);
@@ -249,14 +217,14 @@ TEST(SexpParser, Vectors)
     EXPECT_FLOAT_EQ(v[1], 7);
 
     // out of range for the element type: a conversion failure, not overflow
-    SexpList big("(pos 1 1e39 2)(ver 0 99999999999)");
+    ParsedMessage big("(pos 1 1e39 2)(ver 0 99999999999)");
     EXPECT_THROW(SexpParser::parseGivenValue(big[0], "pos", v), boost::bad_lexical_cast);
     EXPECT_THROW(SexpParser::parseGivenValue(big[1], "ver", ver), boost::bad_lexical_cast);
 }
 
 TEST(SexpParser, TransformsAreColumnsOfHomogeneousMatrix)
 {
-    SexpList s("(m 0 1 0 0 -1 0 0 0 0 0 1 0 5 6 7 1)(m 1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1)"
+    ParsedMessage s("(m 0 1 0 0 -1 0 0 0 0 0 1 0 5 6 7 1)(m 1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1)"
                "(m 1 0 0 0 0 1 0 0 0 0 1 0 5 6)");
     math::TransMatrixf t;
     ASSERT_TRUE(SexpParser::parseValue(valueOf(s[0]), t));
@@ -297,7 +265,7 @@ TEST(SexpParser, RecordedServerMessages)
     std::set<serversetting::TPlayMode> modes;
     while (std::getline(in, line)) {
         ++lines;
-        SexpList msg(line);
+        ParsedMessage msg(line);
         ASSERT_EQ(msg.size(), countTopLevelLists(line)) << "line " << lines;
         for (size_t k = 0; k < msg.size(); ++k) {
             const sexp_t* list = msg[k];
@@ -333,7 +301,7 @@ TEST(SexpParser, RecordedServerMessages)
     // the first message in detail: the ball's polar reading in its vision
     std::ifstream again(path);
     std::getline(again, line);
-    SexpList first(line);
+    ParsedMessage first(line);
     bool sawBall = false;
     for (size_t k = 0; k < first.size(); ++k) {
         std::string tag;

@@ -14,6 +14,7 @@
 #include "perception/Perception.h"
 #include "perception/Vision.h"
 #include "robot/humanoid/Nao.h"
+#include "perception_fixtures.h"
 #include "scene_files.h"
 #include "synthetic_vision.h"
 
@@ -38,6 +39,8 @@ using perception::Perception;
 using perception::Vision;
 using robot::humanoid::Humanoid;
 using namespace serversetting;
+using perception_test::fixtureLines;
+using perception_test::fixturePath;
 
 namespace {
 
@@ -140,18 +143,6 @@ bool finite(const Vector3f& v) { return std::isfinite(v.x()) && std::isfinite(v.
 bool finite(const TransMatrixf& t) { return finite(t.n()) && finite(t.o()) && finite(t.a()) && finite(t.p()); }
 
 // ---- recorded messages ----------------------------------------------------------------
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path.c_str());
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
-std::string fixture(const char* name) { return std::string(LORVANE_SHARED_DIR) + "/fixtures/" + name; }
 
 struct Truth
 {
@@ -866,8 +857,8 @@ TEST_F(WorldModelTest, CameraSearchMemory)
 
 TEST_F(WorldModelTest, ReplaysTheRollingBallAgainstTheTruth)
 {
-    const std::vector<std::string> lines = readLines(fixture("server-messages-ball.log"));
-    const std::map<int, Truth> truth = readTruth(fixture("server-messages-ball.truth.tsv"));
+    const std::vector<std::string> lines = fixtureLines("server-messages-ball.log");
+    const std::map<int, Truth> truth = readTruth(fixturePath("server-messages-ball.truth.tsv"));
     ASSERT_EQ(lines.size(), 75u);
     ASSERT_FALSE(truth.empty());
     // the side comes in a message before these lines were kept
@@ -913,14 +904,13 @@ TEST_F(WorldModelTest, ReplaysTheRollingBallAgainstTheTruth)
 
 TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
 {
-    for (const char* name : {"server-messages-nao.log", "server-messages-2agents-left.log",
-                             "server-messages-2agents-right.log", "server-messages-ball.log"}) {
+    for (const std::string& name : perception_test::agentLogs()) {
         SCOPED_TRACE(name);
         wm().reset();
         resetGameState();
-        if (std::string(name) == "server-messages-ball.log")
+        if (name == "server-messages-ball.log")
             GameState::setOurTeamIndex(TI_LEFT);
-        const std::vector<std::string> lines = readLines(fixture(name));
+        const std::vector<std::string> lines = fixtureLines(name);
         ASSERT_FALSE(lines.empty());
         int accepted = 0;
         ::testing::internal::CaptureStderr();
@@ -962,7 +952,7 @@ TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
 
 TEST_F(WorldModelTest, GameTimeAndSideAreSafeToReadWhileUpdating)
 {
-    const std::vector<std::string> lines = readLines(fixture("server-messages-2agents-left.log"));
+    const std::vector<std::string> lines = fixtureLines("server-messages-2agents-left.log");
     std::atomic<bool> done(false);
     std::atomic<long> reads(0);
     std::thread reader([&]() {

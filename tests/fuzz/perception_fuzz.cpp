@@ -9,6 +9,8 @@
 #include "perception/MessageReader.h"
 #include "perception/Perception.h"
 
+#include "../message_lists.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,35 +19,6 @@
 #include <string>
 
 namespace {
-
-void dump(const sexp_t* s, std::string& out)
-{
-    for (; s != nullptr; s = s->next) {
-        if (s->ty == SEXP_LIST) {
-            out += '(';
-            dump(s->list, out);
-            out += ')';
-        } else {
-            out += '<';
-            out += s->val;
-            out += '>';
-        }
-    }
-}
-
-std::string readLists(const std::string& msg, bool tokeniser)
-{
-    std::string all;
-    perception::MessageReader r(msg, tokeniser);
-    while (sexp_t* s = r.next()) {
-        if (s->ty == SEXP_LIST) {
-            s->next = nullptr;
-            dump(s, all);
-        }
-        destroy_sexp(s);
-    }
-    return all;
-}
 
 std::ostringstream sink;
 
@@ -69,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text << p;
     }
     perception::MessageReader plain(msg);
-    if (plain.usesSfsexp() && readLists(msg, false) != readLists(msg, true)) {
+    if (plain.usesSfsexp() && message_lists::readAll(msg, false) != message_lists::readAll(msg, true)) {
         std::abort();
     }
     sink.str(std::string());

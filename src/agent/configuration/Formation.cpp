@@ -2,6 +2,7 @@
 
 #include "ClassException.h"
 #include "core/WorldModel.h"
+#include "parser/SexpHolder.h"
 #include "parser/SexpParser.h"
 
 #include <boost/lexical_cast.hpp>
@@ -15,6 +16,8 @@ namespace configuration {
 
 using math::Vector2f;
 using math::Vector3f;
+using parser::ContinuationHolder;
+using parser::SexpHolder;
 using parser::SexpParser;
 
 namespace {
@@ -51,26 +54,6 @@ bool isDecimal(const char* text)
     }
     return true;
 }
-
-// Owns one expression tree of sfsexp.
-struct SexpHolder
-{
-    explicit SexpHolder(sexp_t* s) : sexp(s) {}
-    ~SexpHolder() { destroy_sexp(sexp); }
-    SexpHolder(const SexpHolder&) = delete;
-    SexpHolder& operator=(const SexpHolder&) = delete;
-    sexp_t* sexp;
-};
-
-// Owns one parse continuation of sfsexp.
-struct ContinuationHolder
-{
-    explicit ContinuationHolder(pcont_t* c) : cont(c) {}
-    ~ContinuationHolder() { destroy_continuation(cont); }
-    ContinuationHolder(const ContinuationHolder&) = delete;
-    ContinuationHolder& operator=(const ContinuationHolder&) = delete;
-    pcont_t* cont;
-};
 
 } // namespace
 

@@ -1,16 +1,12 @@
 #include "perception/GyroRate.h"
 
 #include "core/BodyNames.h"
-#include "parser/SexpParser.h"
-
-#include <boost/lexical_cast.hpp>
+#include "perception/SensorReading.h"
 
 #include <iostream>
 #include <string>
 
 namespace perception {
-
-using parser::SexpParser;
 
 namespace {
 
@@ -25,24 +21,14 @@ bool readVectorSensor(const sexp_t* sexp, const char* tag, const char* valueName
                       const core::BodyNames::TSensorNameIdMap& names,
                       std::map<unsigned int, math::Vector3f>& rates)
 {
-    std::string name;
-    if (!SexpParser::parseGivenValue(sexp, "n", name)) {
-        std::cerr << "can not get the " << tag << " name!\n";
-        return false;
-    }
-    const int id = core::BodyNames::findSensorIdByName(names, name);
+    const std::string noName = std::string("can not get the ") + tag + " name!\n";
+    const std::string unknown = std::string("unknown ") + tag + " name: ";
+    const int id = readSensorId(sexp, names, noName.c_str(), unknown.c_str());
     if (id < 0) {
-        std::cerr << "unknown " << tag << " name: " << name << "\n";
         return false;
     }
     math::Vector3f v;
-    bool ok = false;
-    try {
-        ok = SexpParser::parseGivenValue(sexp->next, valueName, v);
-    } catch (const boost::bad_lexical_cast&) {
-        ok = false;
-    }
-    if (!ok) {
+    if (!readGivenVector(sexp->next, valueName, v)) {
         std::cerr << "can not get " << tag << " " << valueName << " value\n";
         return false;
     }
@@ -63,26 +49,20 @@ void writeVectorSensors(std::ostream& os, const char* tag,
 
 } // namespace
 
+const math::Vector3f& VectorSensors::rate(unsigned int id) const
+{
+    TRateMap::const_iterator it = mRates.find(id);
+    return it == mRates.end() ? zeroVector() : it->second;
+}
+
 bool GyroRate::update(const sexp_t* sexp)
 {
     return readVectorSensor(sexp, "GYR", "rt", core::BodyNames::current().gyroRates, mRates);
 }
 
-const math::Vector3f& GyroRate::rate(unsigned int id) const
-{
-    TRateMap::const_iterator it = mRates.find(id);
-    return it == mRates.end() ? zeroVector() : it->second;
-}
-
 bool Accelerometer::update(const sexp_t* sexp)
 {
     return readVectorSensor(sexp, "ACC", "a", core::BodyNames::current().accelerometers, mRates);
-}
-
-const math::Vector3f& Accelerometer::rate(unsigned int id) const
-{
-    TRateMap::const_iterator it = mRates.find(id);
-    return it == mRates.end() ? zeroVector() : it->second;
 }
 
 std::ostream& operator<<(std::ostream& os, const GyroRate& g)

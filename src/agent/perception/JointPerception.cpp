@@ -8,6 +8,7 @@
 #include "core/BodyNames.h"
 #include "parser/SexpParser.h"
 #include "perception/MessageReader.h"
+#include "perception/SensorReading.h"
 #include "robot/Robot.h"
 #include "robot/humanoid/Humanoid.h"
 
@@ -174,16 +175,9 @@ int JointPerception::sensorId(const std::string& name)
 
 bool JointPerception::updateHJ(const sexp_t* node)
 {
-    std::string name;
-    if (!parser::SexpParser::parseGivenValue(node, "n", name)) {
-        std::cerr << "can not get the HJ name!\n";
+    const int id = readSensorId(node, jointSensors(), "can not get the HJ name!\n", "unknown the HJ name!");
+    if (id < 0)
         return false;
-    }
-    const int id = sensorId(name);
-    if (id < 0) {
-        std::cerr << "unknown the HJ name!" << name << '\n';
-        return false;
-    }
     const sexp_t* angleNode = node->next;
     mJointMap[static_cast<unsigned int>(id)] = Joint(angleNode, nextOf(angleNode));
     return true;
@@ -191,16 +185,9 @@ bool JointPerception::updateHJ(const sexp_t* node)
 
 bool JointPerception::updateUJ(const sexp_t* node)
 {
-    std::string name;
-    if (!parser::SexpParser::parseGivenValue(node, "n", name)) {
-        std::cerr << "can not get the UJ name!\n";
+    const int id = readSensorId(node, jointSensors(), "can not get the UJ name!\n", "unknown the UJ name!");
+    if (id < 0)
         return false;
-    }
-    const int id = sensorId(name);
-    if (id < 0) {
-        std::cerr << "unknown the UJ name!" << name << '\n';
-        return false;
-    }
     const sexp_t* l1 = node->next;
     const sexp_t* l2 = nextOf(l1);
     const sexp_t* l3 = nextOf(l2);

@@ -2,6 +2,7 @@
 
 #include "action/Actions.h"
 #include "action/JointAction.h"
+#include "parser/SexpHolder.h"
 #include "perception/MessageReader.h"
 
 #include <cstring>
@@ -9,19 +10,7 @@
 
 namespace perception {
 
-namespace {
-
-// Owns one expression tree of sfsexp.
-struct SexpHolder
-{
-    explicit SexpHolder(sexp_t* s) : sexp(s) {}
-    ~SexpHolder() { destroy_sexp(sexp); }
-    SexpHolder(const SexpHolder&) = delete;
-    SexpHolder& operator=(const SexpHolder&) = delete;
-    sexp_t* sexp;
-};
-
-} // namespace
+using parser::SexpHolder;
 
 Perception::Perception() {}
 

@@ -2,6 +2,7 @@
 
 #include "core/BodyNames.h"
 #include "parser/SexpParser.h"
+#include "perception/SensorReading.h"
 
 #include <iostream>
 #include <string>
@@ -13,14 +14,8 @@ using parser::SexpParser;
 bool Touch::update(const sexp_t* sexp)
 {
     const core::BodyNames::TSensorNameIdMap& names = core::BodyNames::current().touches;
-    std::string name;
-    if (!SexpParser::parseGivenValue(sexp, "n", name)) {
-        std::cerr << "can not get the TCH name! \n";
-        return false;
-    }
-    const int id = core::BodyNames::findSensorIdByName(names, name);
+    const int id = readSensorId(sexp, names, "can not get the TCH name! \n", "unknown TCH name: ");
     if (id < 0) {
-        std::cerr << "unknown TCH name: " << name << "\n";
         return false;
     }
     int val = 0;

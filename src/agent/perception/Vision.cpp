@@ -78,6 +78,21 @@ const math::Vector3f& zeroVector()
     return zero;
 }
 
+// The vector stored under fid, or the zero vector when there is none.
+const math::Vector3f& vectorOf(const Vision::TIDVecMap& map, Vision::FID fid)
+{
+    const Vision::TIDVecMap::const_iterator it = map.find(fid);
+    return it == map.end() ? zeroVector() : it->second;
+}
+
+// Copies vectorOf(map, fid) to out; true when one is stored.
+bool copyVectorOf(const Vision::TIDVecMap& map, Vision::FID fid, math::Vector3f& out)
+{
+    const Vision::TIDVecMap::const_iterator it = map.find(fid);
+    out = it == map.end() ? zeroVector() : it->second;
+    return it != map.end();
+}
+
 const std::string& unknownName()
 {
     static const std::string name("unknown");
@@ -226,36 +241,22 @@ void Vision::readPlayer(const sexp_t* afterName)
 
 const math::Vector3f& Vision::pol(FID fid) const
 {
-    const TIDVecMap::const_iterator it = mPolMap.find(fid);
-    return it == mPolMap.end() ? zeroVector() : it->second;
+    return vectorOf(mPolMap, fid);
 }
 
 bool Vision::pol(FID fid, math::Vector3f& reading) const
 {
-    const TIDVecMap::const_iterator it = mPolMap.find(fid);
-    if (it == mPolMap.end()) {
-        reading = zeroVector();
-        return false;
-    }
-    reading = it->second;
-    return true;
+    return copyVectorOf(mPolMap, fid, reading);
 }
 
 const math::Vector3f& Vision::pos(FID fid) const
 {
-    const TIDVecMap::const_iterator it = mPosMap.find(fid);
-    return it == mPosMap.end() ? zeroVector() : it->second;
+    return vectorOf(mPosMap, fid);
 }
 
 bool Vision::pos(FID fid, math::Vector3f& position) const
 {
-    const TIDVecMap::const_iterator it = mPosMap.find(fid);
-    if (it == mPosMap.end()) {
-        position = zeroVector();
-        return false;
-    }
-    position = it->second;
-    return true;
+    return copyVectorOf(mPosMap, fid, position);
 }
 
 bool Vision::isSeen(FID fid) const

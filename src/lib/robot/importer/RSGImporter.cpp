@@ -1,6 +1,7 @@
 #include "robot/importer/RSGImporter.h"
 #include "robot/importer/SexpNodes.h"
 
+#include "parser/SexpHolder.h"
 #include "parser/SexpParser.h"
 
 #include <boost/lexical_cast.hpp>
@@ -18,6 +19,7 @@
 namespace robot {
 namespace importer {
 
+using parser::ContinuationHolder;
 using parser::SexpParser;
 using namespace sexp_nodes;
 
@@ -57,20 +59,6 @@ struct TreeHolder
     TreeHolder(const TreeHolder&) = delete;
     TreeHolder& operator=(const TreeHolder&) = delete;
     sexp_t* tree;
-};
-
-struct ContinuationHolder
-{
-    explicit ContinuationHolder(pcont_t* c) : cont(c) {}
-    ~ContinuationHolder()
-    {
-        if (cont != nullptr) {
-            destroy_continuation(cont);
-        }
-    }
-    ContinuationHolder(const ContinuationHolder&) = delete;
-    ContinuationHolder& operator=(const ContinuationHolder&) = delete;
-    pcont_t* cont;
 };
 
 // Removes its file from the import stack when the import ends, however it ends.
