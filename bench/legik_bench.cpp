@@ -11,6 +11,7 @@
 
 using namespace robot::humanoid;
 using math::TransMatrixf;
+using nao_model::leftFootWithAnkleAt;
 using nao_model::nao;
 using nao_model::zeroPose;
 
@@ -57,14 +58,7 @@ BENCHMARK(BM_LegInverseKinematics_Step);
 // attempts run the numeric iteration to its limit before the solver gives up
 void BM_LegInverseKinematics_WorstCase(benchmark::State& state)
 {
-    TransMatrixf torso;
-    torso.identity();
-    TransMatrixf hip = torso;
-    nao().getBone(Humanoid::L_HIP)->calcJointGlobalMatFromParent(hip);
-    TransMatrixf target;
-    target.identity();
-    target.p() = hip.p() + math::Vector3f(0, 0, -0.01f) - nao().getBone(Humanoid::L_FOOT)->joint()->getAnchor();
-    solve(state, target, false);
+    solve(state, leftFootWithAnkleAt(math::Vector3f(0, 0, -0.01f)), false);
 }
 BENCHMARK(BM_LegInverseKinematics_WorstCase);
 

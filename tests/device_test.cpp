@@ -11,31 +11,19 @@
 #include "robot/device/joint/Joint.h"
 #include "robot/device/sensor/Sensor.h"
 
+#include "expect_math.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
 
 using namespace robot::device;
+using expect_math::expectSamePose;
+using expect_math::expectVec;
 using math::TransMatrixf;
 using math::Vector3f;
 
 namespace {
-
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f)
-{
-    EXPECT_NEAR(v.x(), x, tol);
-    EXPECT_NEAR(v.y(), y, tol);
-    EXPECT_NEAR(v.z(), z, tol);
-}
-
-void expectMat(const TransMatrixf& a, const TransMatrixf& b, float tol = 1e-5f)
-{
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            EXPECT_NEAR(a[i][j], b[i][j], tol) << "row " << i << " column " << j;
-        }
-    }
-}
 
 template <class T>
 std::string defaultName()
@@ -80,8 +68,8 @@ TEST(Device, FieldsStartDefined)
     id.identity();
 
     Transform t;
-    expectMat(t.getLocalMat(), id, 0);
-    expectMat(t.getGlobalMat(), id, 0);
+    expectSamePose(t.getLocalMat(), id, 0);
+    expectSamePose(t.getGlobalMat(), id, 0);
     EXPECT_FALSE(Space().isInnerCollisionDisabled());
 
     Body b;
@@ -98,7 +86,7 @@ TEST(Device, FieldsStartDefined)
     collider::CCylinderCollider cc;
     EXPECT_EQ(cc.radius(), 0);
     EXPECT_EQ(cc.length(), 0);
-    expectMat(cc.getLocalMat(), id, 0);
+    expectSamePose(cc.getLocalMat(), id, 0);
 
     collider::ContactJointHandler h;
     EXPECT_FALSE(h.bounceMode() || h.slipMode() || h.softERPMode() || h.softCFMMode());
@@ -136,7 +124,7 @@ TEST(Transform, RotationKeepsAPositionSetBeforeOrAfter)
     Transform after;
     after.setLocalRotation(Vector3f(0, 0, 90));
     after.setLocalPos(Vector3f(1, 2, 3));
-    expectMat(before.getLocalMat(), after.getLocalMat());
+    expectSamePose(before.getLocalMat(), after.getLocalMat());
 
     // x first, then the turned y, then the turned z
     TransMatrixf expected;
@@ -145,7 +133,7 @@ TEST(Transform, RotationKeepsAPositionSetBeforeOrAfter)
     expected.rotateLocalZ(180);
     Transform t;
     t.setLocalRotation(Vector3f(-90, 0, 180));
-    expectMat(t.getLocalMat(), expected);
+    expectSamePose(t.getLocalMat(), expected);
     expectVec(t.getLocalMat().n(), -1, 0, 0);
 
     collider::BoxCollider c;
@@ -281,9 +269,9 @@ TEST(Joint, KinematicsTurnAboutTheAxesAndUndo)
     TransMatrixf expected = start;
     expected.rotateLocalX(30);
     expected.rotateLocalY(-50);
-    expectMat(m, expected);
+    expectSamePose(m, expected);
     u.backwardKinematics(m, angles);
-    expectMat(m, start);
+    expectSamePose(m, start);
 
     joint::HingeJoint h;
     h.setAxis(Vector3f(0, 0, 1));
@@ -292,13 +280,13 @@ TEST(Joint, KinematicsTurnAboutTheAxesAndUndo)
     h.forwardKinematics(m, {{9, 90}});
     expected = start;
     expected.rotateLocalZ(90);
-    expectMat(m, expected);
+    expectSamePose(m, expected);
 
     joint::FixedJoint f;
     m = start;
     f.forwardKinematics(m, angles);
     f.backwardKinematics(m, angles);
-    expectMat(m, start, 0);
+    expectSamePose(m, start, 0);
 }
 
 TEST(Joint, KinematicsReadAMissingAngleAsZero)
@@ -314,9 +302,9 @@ TEST(Joint, KinematicsReadAMissingAngleAsZero)
     u.forwardKinematics(m, {{3, 40}}); // no entry for id 4
     TransMatrixf expected = start;
     expected.rotateLocalX(40);
-    expectMat(m, expected);
+    expectSamePose(m, expected);
     u.backwardKinematics(m, joint::TJointAngles());
-    expectMat(m, expected);
+    expectSamePose(m, expected);
 }
 
 TEST(Joint, AttachKeepsBothBodies)

@@ -16,10 +16,12 @@
 #include "robot/humanoid/Nao.h"
 #include "robot/humanoid/SoccerBot.h"
 
+#include "expect_math.h"
 #include "nao_model.h"
 #include "scene_files.h"
 
 using namespace robot::humanoid;
+using expect_math::expectVec;
 using math::Vector3f;
 using nao_model::nao;
 using scene_files::realDataFolder;
@@ -28,13 +30,6 @@ using scene_files::SceneDir;
 namespace {
 
 const unsigned NO_BONE = static_cast<unsigned>(-1);
-
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f)
-{
-    EXPECT_NEAR(v.x(), x, tol);
-    EXPECT_NEAR(v.y(), y, tol);
-    EXPECT_NEAR(v.z(), z, tol);
-}
 
 /** A humanoid with nothing but the common set-up, for small test scenes. */
 class SceneModel : public Humanoid

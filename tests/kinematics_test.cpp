@@ -10,9 +10,12 @@
 #include "math/Angle.h"
 #include "robot/humanoid/Nao.h"
 
+#include "expect_math.h"
 #include "nao_model.h"
 
 using namespace robot::humanoid;
+using expect_math::expectSamePose;
+using expect_math::expectVec;
 using math::TransMatrixf;
 using math::Vector3f;
 using nao_model::nao;
@@ -20,21 +23,6 @@ using nao_model::rotationBetweenDeg;
 using nao_model::zeroPose;
 
 namespace {
-
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f)
-{
-    EXPECT_NEAR(v.x(), x, tol);
-    EXPECT_NEAR(v.y(), y, tol);
-    EXPECT_NEAR(v.z(), z, tol);
-}
-
-void expectSamePose(const TransMatrixf& a, const TransMatrixf& b, float tol = 1e-5f)
-{
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(a.R()(i, j), b.R()(i, j), tol) << i << "," << j;
-        EXPECT_NEAR(a.p()[i], b.p()[i], tol) << i;
-    }
-}
 
 TransMatrixf identity()
 {

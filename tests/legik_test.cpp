@@ -15,6 +15,7 @@
 using namespace robot::humanoid;
 using math::TransMatrixf;
 using math::Vector3f;
+using nao_model::leftFootWithAnkleAt;
 using nao_model::nao;
 using nao_model::rotationBetweenDeg;
 using nao_model::zeroPose;
@@ -130,8 +131,7 @@ TEST(LegInverseKinematics, FootOutOfReachIsPulledIn)
     torso.identity();
     for (bool isLeft : { true, false }) {
         SCOPED_TRACE(isLeft ? "left" : "right");
-        TransMatrixf hip = torso;
-        nao().getBone(isLeft ? Humanoid::L_HIP : Humanoid::R_HIP)->calcJointGlobalMatFromParent(hip);
+        const TransMatrixf hip = nao_model::hipJoint(isLeft);
         TransMatrixf target;
         target.identity();
         target.p() = hip.p() + Vector3f(0, 0, -1); // a metre below the hip
@@ -208,13 +208,9 @@ TEST(LegInverseKinematics, DegenerateAndNonFiniteTargets)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     TransMatrixf torso;
     torso.identity();
-    TransMatrixf hip = torso;
-    nao().getBone(Humanoid::L_HIP)->calcJointGlobalMatFromParent(hip);
 
     // the ankle joint right at the hip: no leg geometry at all
-    TransMatrixf atHip;
-    atHip.identity();
-    atHip.p() = hip.p() - nao().getBone(Humanoid::L_FOOT)->joint()->getAnchor();
+    const TransMatrixf atHip = leftFootWithAnkleAt(Vector3f(0, 0, 0));
     TJointAngles angles = zeroPose();
     EXPECT_FALSE(nao().legInverseKinematics(true, torso, atHip, angles));
     EXPECT_TRUE(legFinite(true, angles));

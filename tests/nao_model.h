@@ -27,6 +27,27 @@ inline robot::humanoid::TJointAngles zeroPose()
     return angles;
 }
 
+/** The frame of one leg's hip joint, the torso at the origin. */
+inline math::TransMatrixf hipJoint(bool isLeft)
+{
+    math::TransMatrixf hip;
+    hip.identity();
+    nao().getBone(isLeft ? robot::humanoid::Humanoid::L_HIP : robot::humanoid::Humanoid::R_HIP)
+        ->calcJointGlobalMatFromParent(hip);
+    return hip;
+}
+
+/** A left foot frame, not turned, that puts the ankle joint at @p offset from
+ *  the left hip joint (the torso at the origin). */
+inline math::TransMatrixf leftFootWithAnkleAt(const math::Vector3f& offset)
+{
+    math::TransMatrixf foot;
+    foot.identity();
+    foot.p() = hipJoint(true).p() + offset -
+               nao().getBone(robot::humanoid::Humanoid::L_FOOT)->joint()->getAnchor();
+    return foot;
+}
+
 /** The angle in degrees of the rotation between the orientations of two frames. */
 inline double rotationBetweenDeg(const math::TransMatrixf& a, const math::TransMatrixf& b)
 {

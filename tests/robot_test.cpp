@@ -13,6 +13,7 @@
 #include "robot/device/sensor/Sensor.h"
 #include "robot/importer/RSGImporter.h"
 
+#include "expect_math.h"
 #include "scene_files.h"
 
 #include <memory>
@@ -21,18 +22,12 @@
 
 using namespace robot;
 using namespace robot::device;
+using expect_math::expectVec;
 using math::Vector3f;
 using scene_files::realDataFolder;
 using scene_files::SceneDir;
 
 namespace {
-
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f)
-{
-    EXPECT_NEAR(v.x(), x, tol);
-    EXPECT_NEAR(v.y(), y, tol);
-    EXPECT_NEAR(v.z(), z, tol);
-}
 
 template <class T>
 std::shared_ptr<const T> dataAs(const TConstDeviceNodePtr& node)

@@ -12,6 +12,7 @@
 #include "robot/device/sensor/Sensor.h"
 #include "robot/importer/RSGImporter.h"
 
+#include "expect_math.h"
 #include "scene_files.h"
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace robot::device;
+using expect_math::expectVec;
 using robot::importer::RSGImporter;
 using robot::importer::RSGImporterException;
 using math::Vector3f;
@@ -26,12 +28,8 @@ using scene_files::SceneDir;
 
 namespace {
 
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-6f)
-{
-    EXPECT_NEAR(v.x(), x, tol);
-    EXPECT_NEAR(v.y(), y, tol);
-    EXPECT_NEAR(v.z(), z, tol);
-}
+// Vectors read from scene files match to this.
+const float VEC_TOL = 1e-6f;
 
 template <class T>
 std::shared_ptr<T> dataAs(const TDeviceNodePtr& node)
@@ -389,7 +387,7 @@ TEST(Reading, LinesJoinWithNothingBetweenThem)
     // the line break between 2 and 3 vanishes: the numbers are 1, 23 and 4
     const Outcome o = importText("(RSG 0 1)\n(\n(nd Transform (setLocalPos 1 2\n3 4)))\n");
     ASSERT_TRUE(o.ok) << o.error;
-    expectVec(dataAs<Transform>(o.current)->getLocalMat().p(), 1, 23, 4);
+    expectVec(dataAs<Transform>(o.current)->getLocalMat().p(), 1, 23, 4, VEC_TOL);
 
     // (setLocalPos 0 0 / 1) reads as (setLocalPos 0 01): two numbers
     const Outcome p = importText("(RSG 0 1)(\n(nd Transform (setLocalPos 0 0\n1)))");
@@ -398,7 +396,7 @@ TEST(Reading, LinesJoinWithNothingBetweenThem)
     // indentation keeps atoms apart
     const Outcome q = importText("(RSG 0 1)(\n(nd Transform (setLocalPos 0 0\n 1)))");
     ASSERT_TRUE(q.ok) << q.error;
-    expectVec(dataAs<Transform>(q.current)->getLocalMat().p(), 0, 0, 1);
+    expectVec(dataAs<Transform>(q.current)->getLocalMat().p(), 0, 0, 1, VEC_TOL);
 }
 
 TEST(Reading, CommentsEndAtTheLine)
@@ -483,7 +481,7 @@ TEST(Values, NumbersReadFromVariablesAndExpressions)
     )"));
     ASSERT_TRUE(o.ok) << o.error;
     auto it = o.root->children().begin();
-    expectVec(dataAs<Transform>(*it++)->getLocalMat().p(), 0.5f, 2, 1.5f);
+    expectVec(dataAs<Transform>(*it++)->getLocalMat().p(), 0.5f, 2, 1.5f, VEC_TOL);
     EXPECT_EQ(dataAs<sensor::Sensor>(*it++)->getInterval(), 3u);
     EXPECT_EQ(dataAs<sensor::Sensor>(*it++)->getInterval(), 7u); // leading number of an atom
 }
@@ -576,7 +574,7 @@ TEST(Scopes, TemplateArgumentsAreResolvedInTheImportingNode)
     ASSERT_TRUE(o.ok) << o.error;
     const std::shared_ptr<Body> body = dataAs<Body>(o.root->findByPath("/t/thebox"));
     ASSERT_TRUE(body);
-    expectVec(body->size(), 0.25f, 0.5f, 0.25f);
+    expectVec(body->size(), 0.25f, 0.5f, 0.25f, VEC_TOL);
     EXPECT_EQ(body->mass(), 1);
 }
 
@@ -707,18 +705,18 @@ TEST(Nodes, FunctionsConfigureTheDevices)
     const TDeviceNodePtr& root = o.root;
 
     const std::shared_ptr<Transform> t = dataAs<Transform>(root->getChild("t"));
-    expectVec(t->getLocalMat().p(), 1, 2, 3);
-    expectVec(t->getLocalMat().n(), 0, 1, 0);
+    expectVec(t->getLocalMat().p(), 1, 2, 3, VEC_TOL);
+    expectVec(t->getLocalMat().n(), 0, 1, 0, VEC_TOL);
 
-    expectVec(dataAs<Body>(root->getChild("box"))->size(), 0.1f, 0.2f, 0.3f);
+    expectVec(dataAs<Body>(root->getChild("box"))->size(), 0.1f, 0.2f, 0.3f, VEC_TOL);
     EXPECT_EQ(dataAs<Body>(root->getChild("box"))->mass(), 2);
-    expectVec(dataAs<Body>(root->getChild("sphere"))->size(), 0.5f, 0.5f, 0.5f);
+    expectVec(dataAs<Body>(root->getChild("sphere"))->size(), 0.5f, 0.5f, 0.5f, VEC_TOL);
     const std::shared_ptr<Body> capsule = dataAs<Body>(root->getChild("capsule"));
     EXPECT_EQ(capsule->mass(), 4);
-    expectVec(capsule->size(), 0.1f, 0.1f, 0.6f);
+    expectVec(capsule->size(), 0.1f, 0.1f, 0.6f, VEC_TOL);
     const std::shared_ptr<Body> added = dataAs<Body>(root->getChild("added"));
     EXPECT_EQ(added->mass(), 2);
-    expectVec(added->massTrans(), 1, 1, 0);
+    expectVec(added->massTrans(), 1, 1, 0, VEC_TOL);
 
     EXPECT_EQ(dataAs<DragController>(root->getChild("drag"))->getAngularDrag(), 0.5f);
     EXPECT_EQ(dataAs<DragController>(root->getChild("drag"))->getLinearDrag(), 0.25f);
@@ -726,9 +724,9 @@ TEST(Nodes, FunctionsConfigureTheDevices)
 
     const std::shared_ptr<collider::SphereCollider> sc =
         dataAs<collider::SphereCollider>(root->getChild("sc"));
-    expectVec(sc->size(), 0.05f, 0.05f, 0.05f);
-    expectVec(sc->getLocalMat().p(), 1, 0, 0);
-    expectVec(sc->getLocalMat().o(), 0, 0, 1);
+    expectVec(sc->size(), 0.05f, 0.05f, 0.05f, VEC_TOL);
+    expectVec(sc->getLocalMat().p(), 1, 0, 0, VEC_TOL);
+    expectVec(sc->getLocalMat().o(), 0, 0, 1, VEC_TOL);
     EXPECT_EQ(dataAs<collider::CCylinderCollider>(root->getChild("cc"))->length(), 0.2f);
 
     const std::shared_ptr<collider::ContactJointHandler> h =
@@ -751,8 +749,8 @@ TEST(Nodes, FunctionsConfigureTheDevices)
 
     const std::shared_ptr<joint::UniversalJoint> u =
         dataAs<joint::UniversalJoint>(root->getChild("u"));
-    expectVec(u->DOF(0).axis, 1, 0, 0);
-    expectVec(u->DOF(1).axis, 0, 0, 1);
+    expectVec(u->DOF(0).axis, 1, 0, 0, VEC_TOL);
+    expectVec(u->DOF(1).axis, 0, 0, 1, VEC_TOL);
     EXPECT_EQ(u->getLowStopDeg(1), -45);
     EXPECT_EQ(u->getHighStopDeg(1), 30);
     EXPECT_EQ(u->getJointMaxSpeed2(), 2);
@@ -760,7 +758,7 @@ TEST(Nodes, FunctionsConfigureTheDevices)
     EXPECT_FLOAT_EQ(u->DOF(0).CFM, 1e-8f);
     EXPECT_FLOAT_EQ(u->DOF(1).stopERP, 0.8f);
     EXPECT_FLOAT_EQ(u->DOF(1).bounce, 1);
-    expectVec(u->getAnchor(), 0, 0.1f, 0);
+    expectVec(u->getAnchor(), 0, 0.1f, 0, VEC_TOL);
     EXPECT_TRUE(dataAs<joint::FixedJoint>(root->getChild("f")));
 }
 
@@ -785,7 +783,7 @@ TEST(Nodes, HingeAxisAsVectorOrIndex)
             importText(scene(std::string("(def $i 0)(nd HingeJoint (setAxis ") + c.args + "))"));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.args;
         ASSERT_TRUE(o.ok) << c.args << ": " << o.error;
-        expectVec(dataAs<joint::HingeJoint>(o.current)->DOF(0).axis, c.x, c.y, c.z);
+        expectVec(dataAs<joint::HingeJoint>(o.current)->DOF(0).axis, c.x, c.y, c.z, VEC_TOL);
     }
 }
 

@@ -236,6 +236,21 @@ inline TransMatrix<T>& TransMatrix<T>::transfer(const Vec3& axis, AngDeg ang)
     return transfer(rodrigues(axis, ang));
 }
 
+/// true when every element of the rotation and of the position is finite
+template <typename T>
+inline bool isFinite(const TransMatrix<T>& m)
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (!std::isfinite(m.R()(i, j)))
+                return false;
+        }
+        if (!std::isfinite(m.p()[i]))
+            return false;
+    }
+    return true;
+}
+
 /// rotation rows n, o, a and then the position, one per line
 template <typename T>
 inline std::ostream& operator<<(std::ostream& os, const TransMatrix<T>& t)

@@ -57,6 +57,17 @@ std::string dotted(const in_addr& a)
     return text;
 }
 
+// The address of one end of the socket, read by getsockname() (this end) or
+// getpeername() (the other end); a failure raises what.
+sockaddr_in endpoint(int sd, int (*get)(int, sockaddr*, socklen_t*), const char* what)
+{
+    sockaddr_in addr;
+    socklen_t addrLen = sizeof(addr);
+    if (get(sd, reinterpret_cast<sockaddr*>(&addr), &addrLen) < 0)
+        throw SocketException(what, true);
+    return addr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Socket
@@ -79,20 +90,14 @@ Socket::~Socket()
 
 std::string Socket::getLocalAddress()
 {
-    sockaddr_in addr;
-    socklen_t addrLen = sizeof(addr);
-    if (::getsockname(sockDesc, reinterpret_cast<sockaddr*>(&addr), &addrLen) < 0)
-        throw SocketException("Fetch of local address failed (getsockname())", true);
-    return dotted(addr.sin_addr);
+    return dotted(endpoint(sockDesc, ::getsockname,
+                           "Fetch of local address failed (getsockname())").sin_addr);
 }
 
 unsigned short Socket::getLocalPort()
 {
-    sockaddr_in addr;
-    socklen_t addrLen = sizeof(addr);
-    if (::getsockname(sockDesc, reinterpret_cast<sockaddr*>(&addr), &addrLen) < 0)
-        throw SocketException("Fetch of local port failed (getsockname())", true);
-    return ntohs(addr.sin_port);
+    return ntohs(endpoint(sockDesc, ::getsockname,
+                          "Fetch of local port failed (getsockname())").sin_port);
 }
 
 void Socket::setLocalPort(unsigned short localPort)
@@ -198,20 +203,14 @@ int CommunicatingSocket::recv(void* buffer, int bufferLen)
 
 std::string CommunicatingSocket::getForeignAddress()
 {
-    sockaddr_in addr;
-    socklen_t addrLen = sizeof(addr);
-    if (::getpeername(sockDesc, reinterpret_cast<sockaddr*>(&addr), &addrLen) < 0)
-        throw SocketException("Fetch of foreign address failed (getpeername())", true);
-    return dotted(addr.sin_addr);
+    return dotted(endpoint(sockDesc, ::getpeername,
+                           "Fetch of foreign address failed (getpeername())").sin_addr);
 }
 
 unsigned short CommunicatingSocket::getForeignPort()
 {
-    sockaddr_in addr;
-    socklen_t addrLen = sizeof(addr);
-    if (::getpeername(sockDesc, reinterpret_cast<sockaddr*>(&addr), &addrLen) < 0)
-        throw SocketException("Fetch of foreign port failed (getpeername())", true);
-    return ntohs(addr.sin_port);
+    return ntohs(endpoint(sockDesc, ::getpeername,
+                          "Fetch of foreign port failed (getpeername())").sin_port);
 }
 
 // ---------------------------------------------------------------- TCPSocket

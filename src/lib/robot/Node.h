@@ -30,17 +30,18 @@ template <class CHILDTYPE, class IMPLEMENT>
 class BaseNode;
 
 // ---------------------------------------------------------------------------
-// list tree
+// what both shapes share: creation and the weak links to the node itself and
+// to its parent
 // ---------------------------------------------------------------------------
 template <class CHILDTYPE>
-class BaseNode<CHILDTYPE, LIST_TREE>
+class NodeLinks
 {
 public:
     typedef std::shared_ptr<CHILDTYPE> TChildPtr;
     typedef std::weak_ptr<CHILDTYPE> TWeakPtr;
     typedef std::list<TChildPtr> TChildList;
 
-    virtual ~BaseNode() {}
+    virtual ~NodeLinks() {}
 
     static TChildPtr create()
     {
@@ -48,6 +49,26 @@ public:
         node->setSelf(node);
         return node;
     }
+
+    TChildPtr self() const { return mSelf.lock(); }
+
+    void setSelf(const TChildPtr& s) { mSelf = s; }
+    void setParent(const TWeakPtr& p) { mParent = p; }
+
+protected:
+    TWeakPtr mParent;
+    TWeakPtr mSelf;
+};
+
+// ---------------------------------------------------------------------------
+// list tree
+// ---------------------------------------------------------------------------
+template <class CHILDTYPE>
+class BaseNode<CHILDTYPE, LIST_TREE> : public NodeLinks<CHILDTYPE>
+{
+public:
+    typedef typename NodeLinks<CHILDTYPE>::TChildPtr TChildPtr;
+    typedef typename NodeLinks<CHILDTYPE>::TChildList TChildList;
 
     // Appends child as the last child; false (and no change) for null.
     bool addChild(const TChildPtr& child)
@@ -56,16 +77,14 @@ public:
             return false;
         }
         mChildren.push_back(child);
-        child->setParent(mSelf);
+        child->setParent(this->mSelf);
         return true;
     }
 
     TChildList& children() { return mChildren; }
     const TChildList& children() const { return mChildren; }
 
-    TChildPtr parent() const { return mParent.lock(); }
-
-    TChildPtr self() const { return mSelf.lock(); }
+    TChildPtr parent() const { return this->mParent.lock(); }
 
     TChildPtr root() const
     {
@@ -73,38 +92,23 @@ public:
         if (p) {
             return p->root();
         }
-        return self();
+        return this->self();
     }
-
-    void setSelf(const TChildPtr& s) { mSelf = s; }
-    void setParent(const TWeakPtr& p) { mParent = p; }
 
 protected:
     TChildList mChildren;
-    TWeakPtr mParent;
-    TWeakPtr mSelf;
 };
 
 // ---------------------------------------------------------------------------
 // first-child / next-sister tree
 // ---------------------------------------------------------------------------
 template <class CHILDTYPE>
-class BaseNode<CHILDTYPE, BINARY_TREE>
+class BaseNode<CHILDTYPE, BINARY_TREE> : public NodeLinks<CHILDTYPE>
 {
 public:
-    typedef std::shared_ptr<CHILDTYPE> TChildPtr;
+    typedef typename NodeLinks<CHILDTYPE>::TChildPtr TChildPtr;
     typedef std::shared_ptr<const CHILDTYPE> TConstChildPtr;
-    typedef std::weak_ptr<CHILDTYPE> TWeakPtr;
-    typedef std::list<TChildPtr> TChildList;
-
-    virtual ~BaseNode() {}
-
-    static TChildPtr create()
-    {
-        TChildPtr node(new CHILDTYPE());
-        node->setSelf(node);
-        return node;
-    }
+    typedef typename NodeLinks<CHILDTYPE>::TChildList TChildList;
 
     // The first child added becomes mChild; later ones end the chain of its
     // sisters.
@@ -115,7 +119,7 @@ public:
         }
         if (!mChild) {
             mChild = child;
-            child->setParent(mSelf);
+            child->setParent(this->mSelf);
             return true;
         }
         return mChild->addSister(child);
@@ -128,7 +132,7 @@ public:
         }
         if (!mSister) {
             mSister = sis;
-            sis->setParent(mParent);
+            sis->setParent(this->mParent);
             return true;
         }
         return mSister->addSister(sis);
@@ -149,19 +153,12 @@ public:
         return result;
     }
 
-    TChildPtr parent() { return mParent.lock(); }
-    TConstChildPtr parent() const { return mParent.lock(); }
-
-    TChildPtr self() const { return mSelf.lock(); }
-
-    void setSelf(const TChildPtr& s) { mSelf = s; }
-    void setParent(const TWeakPtr& p) { mParent = p; }
+    TChildPtr parent() { return this->mParent.lock(); }
+    TConstChildPtr parent() const { return this->mParent.lock(); }
 
 protected:
     TChildPtr mSister;
     TChildPtr mChild;
-    TWeakPtr mParent;
-    TWeakPtr mSelf;
 };
 
 // ---------------------------------------------------------------------------

@@ -15,33 +15,12 @@ using robot::device::joint::HingeJoint;
 using robot::device::joint::Joint;
 using robot::device::joint::UniversalJoint;
 
-Humanoid::Humanoid(const std::string& path)
-    : robot::Robot(path),
-      mLeftFootSupportBias(0, 0, 0),
-      mRightFootSupportBias(0, 0, 0),
-      mMinFootHeight(0),
-      mHalfFeetWidth(0),
-      mShoulderWidth(0),
-      mBoundBoxSize(0, 0, 0),
-      mTotalMass(0),
-      mLegMass(0),
-      mArmMass(0),
-      mFootSize(0, 0, 0)
+Humanoid::Humanoid(const std::string& path) : robot::Robot(path)
 {
 }
 
 Humanoid::Humanoid(const std::string& path, const std::string& dataFolder)
-    : robot::Robot(path, dataFolder),
-      mLeftFootSupportBias(0, 0, 0),
-      mRightFootSupportBias(0, 0, 0),
-      mMinFootHeight(0),
-      mHalfFeetWidth(0),
-      mShoulderWidth(0),
-      mBoundBoxSize(0, 0, 0),
-      mTotalMass(0),
-      mLegMass(0),
-      mArmMass(0),
-      mFootSize(0, 0, 0)
+    : robot::Robot(path, dataFolder)
 {
 }
 

@@ -181,16 +181,16 @@ protected:
     TSensorNameIdMap mFRPNames;
     TEffectorIdNameMap mHJEffectorNames;
     TEffectorIdNameMap mUJEffectorNames;
-    math::Vector3f mLeftFootSupportBias;
-    math::Vector3f mRightFootSupportBias;
-    float mMinFootHeight;
-    float mHalfFeetWidth;
-    float mShoulderWidth;
-    math::Vector3f mBoundBoxSize;
-    float mTotalMass;
-    float mLegMass;
-    float mArmMass;
-    math::Vector3f mFootSize;
+    math::Vector3f mLeftFootSupportBias{0, 0, 0};
+    math::Vector3f mRightFootSupportBias{0, 0, 0};
+    float mMinFootHeight = 0;
+    float mHalfFeetWidth = 0;
+    float mShoulderWidth = 0;
+    math::Vector3f mBoundBoxSize{0, 0, 0};
+    float mTotalMass = 0;
+    float mLegMass = 0;
+    float mArmMass = 0;
+    math::Vector3f mFootSize{0, 0, 0};
 };
 
 } // namespace humanoid

@@ -10,6 +10,7 @@
 namespace robot {
 namespace humanoid {
 
+using math::isFinite;
 using math::Matrix3x3f;
 using math::Matrix6x6f;
 using math::TransMatrixf;
@@ -27,17 +28,6 @@ const float IK_MAX_DELTA = 3.14f;       // radians per joint and pass, the hard 
 // (nearly) singular Jacobian: the linear model means nothing that far out.
 const float IK_MAX_SANE_DELTA = 0.5f;
 const float IK_DAMPING = 1e-3f;         // squared damping of the least-squares fallback
-
-bool isFinite(const TransMatrixf& m)
-{
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            if (!std::isfinite(m.R()(i, j))) return false;
-        }
-        if (!std::isfinite(m.p()[i])) return false;
-    }
-    return true;
-}
 
 float angleOf(const TJointAngles& angles, unsigned id)
 {

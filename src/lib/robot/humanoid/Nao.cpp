@@ -10,6 +10,7 @@ namespace robot {
 namespace humanoid {
 
 using math::AngDeg;
+using math::isFinite;
 using math::Matrix3x3f;
 using math::TransMatrixf;
 using math::Vector3f;
@@ -52,17 +53,6 @@ struct LegChain
 
     bool inRange(TJointAngles& angles, int i) const { return joint[i]->inRange(0, angles[id[i]]); }
 };
-
-bool isFinite(const TransMatrixf& m)
-{
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            if (!std::isfinite(m.R()(i, j))) return false;
-        }
-        if (!std::isfinite(m.p()[i])) return false;
-    }
-    return true;
-}
 
 /** The angle, in degrees, of the rotation that turns @p a into @p b. */
 double rotationBetweenDeg(const TransMatrixf& a, const TransMatrixf& b)

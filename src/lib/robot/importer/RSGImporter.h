@@ -130,6 +130,20 @@ private:
     // The next argument after node, or null.
     static const sexp_t* next(const sexp_t* node) { return node ? node->next : nullptr; }
 
+    // Calls the setter of d that setters holds under name, with the one
+    // argument read from args; false when setters has no such name.
+    template <class D, class V>
+    bool callSetter(D& d, const std::map<std::string, void (D::*)(V)>& setters,
+                    const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    // The argument of a setter: a flag or a vector (either fails the import
+    // when it cannot be read), or a number.
+    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
+                      bool& result);
+    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
+                      math::Vector3f& result);
+    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
+                      float& result);
+
     // One function call on a device; false when neither its class nor a base
     // knows the name.
     bool invoke(device::Device& d, const std::string& name, const sexp_t* args,

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <typeinfo>
 
 namespace robot {
@@ -41,6 +42,14 @@ std::string alias(const std::string& name)
     if (name == "CapsuleCollider") return "CCylinderCollider";
     return name;
 }
+
+// Setters of a device class by name, for RSGImporter::callSetter.
+template <class D>
+using TFlagSetters = std::map<std::string, void (D::*)(bool)>;
+template <class D>
+using TFloatSetters = std::map<std::string, void (D::*)(float)>;
+template <class D>
+using TVectorSetters = std::map<std::string, void (D::*)(const math::Vector3f&)>;
 
 } // namespace
 
@@ -145,6 +154,40 @@ bool RSGImporter::importDevice(const sexp_t* body, TDefinesMap defs, const TNode
 // functions per class; each hands names it does not know to its base
 // ---------------------------------------------------------------------------
 
+template <class D, class V>
+bool RSGImporter::callSetter(D& d, const std::map<std::string, void (D::*)(V)>& setters,
+                             const std::string& name, const sexp_t* args,
+                             const TDefinesMap& defs)
+{
+    const typename std::map<std::string, void (D::*)(V)>::const_iterator setter =
+        setters.find(name);
+    if (setter == setters.end()) {
+        return false;
+    }
+    typename std::decay<V>::type value{};
+    readArgument(name, args, defs, value);
+    (d.*(setter->second))(value);
+    return true;
+}
+
+void RSGImporter::readArgument(const std::string& name, const sexp_t* args,
+                               const TDefinesMap& defs, bool& result)
+{
+    if (!readFlag(args, defs, result)) fail("unknow " + name + " value.");
+}
+
+void RSGImporter::readArgument(const std::string& name, const sexp_t* args,
+                               const TDefinesMap& defs, math::Vector3f& result)
+{
+    if (!calVector3f(args, defs, result)) fail("unknow " + name + " value.");
+}
+
+void RSGImporter::readArgument(const std::string&, const sexp_t* args, const TDefinesMap& defs,
+                               float& result)
+{
+    calValue(args, defs, result);
+}
+
 bool RSGImporter::invoke(Device& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
@@ -163,30 +206,22 @@ bool RSGImporter::invoke(Device& d, const std::string& name, const sexp_t* args,
 bool RSGImporter::invoke(Space& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    if (name == "disableInnerCollision") {
-        bool b = false;
-        if (!readFlag(args, defs, b)) fail("unknow disableInnerCollision value.");
-        d.disableInnerCollision(b);
-        return true;
-    }
-    return invoke(static_cast<Device&>(d), name, args, defs);
+    static const TFlagSetters<Space> flags = {
+        {"disableInnerCollision", &Space::disableInnerCollision},
+    };
+    return callSetter(d, flags, name, args, defs) ||
+           invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(Transform& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    math::Vector3f v;
-    if (name == "setLocalPos") {
-        if (!calVector3f(args, defs, v)) fail("unknow setLocalPos value.");
-        d.setLocalPos(v);
-        return true;
-    }
-    if (name == "setLocalRotation") {
-        if (!calVector3f(args, defs, v)) fail("unknow setLocalRotation value.");
-        d.setLocalRotation(v);
-        return true;
-    }
-    return invoke(static_cast<Device&>(d), name, args, defs);
+    static const TVectorSetters<Transform> vectors = {
+        {"setLocalPos", &Transform::setLocalPos},
+        {"setLocalRotation", &Transform::setLocalRotation},
+    };
+    return callSetter(d, vectors, name, args, defs) ||
+           invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args,
@@ -240,18 +275,12 @@ bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args,
 bool RSGImporter::invoke(DragController& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    float f = 0;
-    if (name == "setAngularDrag") {
-        calValue(args, defs, f);
-        d.setAngularDrag(f);
-        return true;
-    }
-    if (name == "setLinearDrag") {
-        calValue(args, defs, f);
-        d.setLinearDrag(f);
-        return true;
-    }
-    return invoke(static_cast<Device&>(d), name, args, defs);
+    static const TFloatSetters<DragController> floats = {
+        {"setAngularDrag", &DragController::setAngularDrag},
+        {"setLinearDrag", &DragController::setLinearDrag},
+    };
+    return callSetter(d, floats, name, args, defs) ||
+           invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(ObjectState& d, const std::string& name, const sexp_t* args,
@@ -269,7 +298,10 @@ bool RSGImporter::invoke(ObjectState& d, const std::string& name, const sexp_t* 
 bool RSGImporter::invoke(collider::Collider& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    math::Vector3f v;
+    static const TVectorSetters<collider::Collider> vectors = {
+        {"setLocalPosition", &collider::Collider::setLocalPosition},
+        {"setRotation", &collider::Collider::setRotation},
+    };
     if (name == "addNotCollideWithColliderName") {
         std::string other;
         bool isAdd = false;
@@ -278,41 +310,28 @@ bool RSGImporter::invoke(collider::Collider& d, const std::string& name, const s
         d.addNotCollideWithColliderName(other, isAdd);
         return true;
     }
-    if (name == "setLocalPosition") {
-        if (!calVector3f(args, defs, v)) fail("unknow setLocalPosition value.");
-        d.setLocalPosition(v);
-        return true;
-    }
-    if (name == "setRotation") {
-        if (!calVector3f(args, defs, v)) fail("unknow setRotation value.");
-        d.setRotation(v);
-        return true;
-    }
-    return invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, vectors, name, args, defs) ||
+           invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(collider::BoxCollider& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    if (name == "setBoxLengths") {
-        math::Vector3f v;
-        if (!calVector3f(args, defs, v)) fail("unknow setBoxLengths value.");
-        d.setBoxLengths(v);
-        return true;
-    }
-    return invoke(static_cast<collider::Collider&>(d), name, args, defs);
+    static const TVectorSetters<collider::BoxCollider> vectors = {
+        {"setBoxLengths", &collider::BoxCollider::setBoxLengths},
+    };
+    return callSetter(d, vectors, name, args, defs) ||
+           invoke(static_cast<collider::Collider&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(collider::SphereCollider& d, const std::string& name,
                          const sexp_t* args, const TDefinesMap& defs)
 {
-    if (name == "setRadius") {
-        float r = 0;
-        calValue(args, defs, r);
-        d.setRadius(r);
-        return true;
-    }
-    return invoke(static_cast<collider::Collider&>(d), name, args, defs);
+    static const TFloatSetters<collider::SphereCollider> floats = {
+        {"setRadius", &collider::SphereCollider::setRadius},
+    };
+    return callSetter(d, floats, name, args, defs) ||
+           invoke(static_cast<collider::Collider&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(collider::CCylinderCollider& d, const std::string& name,
@@ -331,36 +350,21 @@ bool RSGImporter::invoke(collider::CCylinderCollider& d, const std::string& name
 bool RSGImporter::invoke(collider::ContactJointHandler& d, const std::string& name,
                          const sexp_t* args, const TDefinesMap& defs)
 {
-    typedef void (collider::ContactJointHandler::*TFlagSetter)(bool);
-    typedef void (collider::ContactJointHandler::*TFloatSetter)(float);
-    static const std::map<std::string, TFlagSetter> flags = {
+    static const TFlagSetters<collider::ContactJointHandler> flags = {
         {"setContactBounceMode", &collider::ContactJointHandler::setContactBounceMode},
         {"setContactSlipMode", &collider::ContactJointHandler::setContactSlipMode},
         {"setContactSoftERPMode", &collider::ContactJointHandler::setContactSoftERPMode},
         {"setContactSoftCFMMode", &collider::ContactJointHandler::setContactSoftCFMMode},
     };
-    static const std::map<std::string, TFloatSetter> floats = {
+    static const TFloatSetters<collider::ContactJointHandler> floats = {
         {"setContactBounceValue", &collider::ContactJointHandler::setContactBounceValue},
         {"setMinBounceVel", &collider::ContactJointHandler::setMinBounceVel},
         {"setContactSlip", &collider::ContactJointHandler::setContactSlip},
         {"setContactSoftERP", &collider::ContactJointHandler::setContactSoftERP},
         {"setContactSoftCFM", &collider::ContactJointHandler::setContactSoftCFM},
     };
-    const std::map<std::string, TFlagSetter>::const_iterator flag = flags.find(name);
-    if (flag != flags.end()) {
-        bool b = false;
-        if (!readFlag(args, defs, b)) fail("unknow " + name + " value.");
-        (d.*(flag->second))(b);
-        return true;
-    }
-    const std::map<std::string, TFloatSetter>::const_iterator number = floats.find(name);
-    if (number != floats.end()) {
-        float f = 0;
-        calValue(args, defs, f);
-        (d.*(number->second))(f);
-        return true;
-    }
-    return invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, flags, name, args, defs) || callSetter(d, floats, name, args, defs) ||
+           invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(sensor::Sensor& d, const std::string& name, const sexp_t* args,
@@ -378,25 +382,22 @@ bool RSGImporter::invoke(sensor::Sensor& d, const std::string& name, const sexp_
 bool RSGImporter::invoke(sensor::VisionSensor& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    typedef void (sensor::VisionSensor::*TFlagSetter)(bool);
-    static const std::map<std::string, TFlagSetter> flags = {
+    static const TFlagSetters<sensor::VisionSensor> flags = {
         {"setSenseMyPos", &sensor::VisionSensor::setSenseMyPos},
         {"setStaticSenseAxis", &sensor::VisionSensor::setStaticSenseAxis},
         {"addNoise", &sensor::VisionSensor::addNoise},
     };
-    const std::map<std::string, TFlagSetter>::const_iterator flag = flags.find(name);
-    if (flag != flags.end()) {
-        bool b = false;
-        if (!readFlag(args, defs, b)) fail("unknow " + name + " value.");
-        (d.*(flag->second))(b);
-        return true;
-    }
-    return invoke(static_cast<sensor::Sensor&>(d), name, args, defs);
+    return callSetter(d, flags, name, args, defs) ||
+           invoke(static_cast<sensor::Sensor&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(sensor::RestrictedVisionSensor& d, const std::string& name,
                          const sexp_t* args, const TDefinesMap& defs)
 {
+    static const TFlagSetters<sensor::RestrictedVisionSensor> flags = {
+        {"setSenseMyTrans", &sensor::RestrictedVisionSensor::setSenseMyTrans},
+        {"setSenseLine", &sensor::RestrictedVisionSensor::setSenseLine},
+    };
     if (name == "setViewCones") {
         float h = 0, v = 0;
         calValue(args, defs, h);
@@ -404,17 +405,8 @@ bool RSGImporter::invoke(sensor::RestrictedVisionSensor& d, const std::string& n
         d.setViewCones(h, v);
         return true;
     }
-    if (name == "setSenseMyTrans" || name == "setSenseLine") {
-        bool b = false;
-        if (!readFlag(args, defs, b)) fail("unknow " + name + " value.");
-        if (name == "setSenseMyTrans") {
-            d.setSenseMyTrans(b);
-        } else {
-            d.setSenseLine(b);
-        }
-        return true;
-    }
-    return invoke(static_cast<sensor::VisionSensor&>(d), name, args, defs);
+    return callSetter(d, flags, name, args, defs) ||
+           invoke(static_cast<sensor::VisionSensor&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t* args,
@@ -430,6 +422,13 @@ bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t*
         {"setStopERP", &joint::Joint::setStopERP},
         {"setFudgeFactor", &joint::Joint::setFudgeFactor},
         {"setBounce", &joint::Joint::setBounce},
+    };
+    static const TVectorSetters<joint::Joint> vectors = {
+        {"setAnchor", &joint::Joint::setAnchor},
+    };
+    static const TFloatSetters<joint::Joint> floats = {
+        {"setJointMaxSpeed1", &joint::Joint::setJointMaxSpeed1},
+        {"setJointMaxSpeed2", &joint::Joint::setJointMaxSpeed2},
     };
     if (name == "attach") {
         std::string path1, path2;
@@ -450,12 +449,6 @@ bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t*
         d.attach(bodies[0], bodies[1]);
         return true;
     }
-    if (name == "setAnchor") {
-        math::Vector3f v;
-        if (!calVector3f(args, defs, v)) fail("unknow setAnchor value.");
-        d.setAnchor(v);
-        return true;
-    }
     const std::map<std::string, TAxisSetter>::const_iterator setter = axisSetters.find(name);
     if (setter != axisSetters.end()) {
         int axis = 0;
@@ -465,17 +458,8 @@ bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t*
         (d.*(setter->second))(static_cast<unsigned>(axis), value);
         return true;
     }
-    if (name == "setJointMaxSpeed1" || name == "setJointMaxSpeed2") {
-        float f = 0;
-        calValue(args, defs, f);
-        if (name == "setJointMaxSpeed1") {
-            d.setJointMaxSpeed1(f);
-        } else {
-            d.setJointMaxSpeed2(f);
-        }
-        return true;
-    }
-    return invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, vectors, name, args, defs) || callSetter(d, floats, name, args, defs) ||
+           invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(joint::HingeJoint& d, const std::string& name, const sexp_t* args,
@@ -502,18 +486,12 @@ bool RSGImporter::invoke(joint::HingeJoint& d, const std::string& name, const se
 bool RSGImporter::invoke(joint::UniversalJoint& d, const std::string& name, const sexp_t* args,
                          const TDefinesMap& defs)
 {
-    math::Vector3f v;
-    if (name == "setAxis1") {
-        if (!calVector3f(args, defs, v)) fail("unknow setAxis1 value.");
-        d.setAxis1(v);
-        return true;
-    }
-    if (name == "setAxis2") {
-        if (!calVector3f(args, defs, v)) fail("unknow setAxis2 value.");
-        d.setAxis2(v);
-        return true;
-    }
-    return invoke(static_cast<joint::Joint&>(d), name, args, defs);
+    static const TVectorSetters<joint::UniversalJoint> vectors = {
+        {"setAxis1", &joint::UniversalJoint::setAxis1},
+        {"setAxis2", &joint::UniversalJoint::setAxis2},
+    };
+    return callSetter(d, vectors, name, args, defs) ||
+           invoke(static_cast<joint::Joint&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(joint::FixedJoint& d, const std::string& name, const sexp_t* args,
