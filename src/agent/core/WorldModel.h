@@ -276,6 +276,29 @@ public:
     static unsigned int calClosestIdToPosition(const math::Vector3f& pos, const TPlayerPosMap& players,
                                                float& minDist);
 
+    // ---- test seam --------------------------------------------------------
+    // Tests set the state that otherwise comes from the server; the agent
+    // never calls these. Joints, sensors (accelerometer, gyroscope, foot
+    // pressure) and vision readings come with the perceptions.
+
+    /**
+     * Makes @p last the newest perception without running the update
+     * stages: the history is @p last alone (or @p last appended, with
+     * @p keepHistory), the prediction a copy of it; simulation and game time
+     * follow it, and when its vision holds two or more flags or the ball,
+     * the time of the last view of enough flags and the last ball reading.
+     */
+    void setTestPerception(TPerceptionPtr last, bool keepHistory = false);
+    void setTestPredictedPerception(const perception::Perception& predicted);
+    /** Moves the newest perception and the prediction to simulation time @p t. */
+    void setTestSimTime(float t);
+    /** Torso angles about x, y and z, degrees. */
+    void setTestBodyAngles(const math::Vector3f& ang);
+    void setTestBall(const math::Vector3f& pos, const math::Vector3f& vel);
+    /** The polar reading of the last vision that held the ball. */
+    void setTestBallPol(const math::Vector3f& pol) { ballLaPol = pol; }
+    void setTestLastTimeSeeEnoughFlags(float t) { mLastTimeSeeEnoughFlags = t; }
+
 private:
     bool updatePerception(TPerceptionPtr p, TActionPtr lastAction);
     void countGoal(const perception::Perception& lp, const perception::Perception& p);
