@@ -6,6 +6,8 @@
 #include "scripted_server.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 
@@ -51,11 +53,55 @@ std::string withTime(const std::string& msg, float now)
     return msg.substr(0, at + key.size()) + num + msg.substr(end);
 }
 
-/// The text the stand-in player sends every cycle.
-const std::string zero_joints =
-    "(rae1 0)(rae2 0)(rae3 0)(rae4 0)(lae1 0)(lae2 0)(lae3 0)(lae4 0)"
-    "(rle1 0)(rle2 0)(rle3 0)(rle4 0)(rle5 0)(rle6 0)"
-    "(lle1 0)(lle2 0)(lle3 0)(lle4 0)(lle5 0)(lle6 0)";
+const char* const body_effectors[] = {"rae1", "rae2", "rae3", "rae4", "lae1", "lae2", "lae3", "lae4",
+                                      "rle1", "rle2", "rle3", "rle4", "rle5", "rle6",
+                                      "lle1", "lle2", "lle3", "lle4", "lle5", "lle6"};
+
+/**
+ * Whether @p frame is what the stand-in player sends every cycle: the head
+ * action (one or both head joints, every body joint at 0), then the key-frame
+ * engine's joint speeds of every body joint.
+ */
+bool isPlayerCommand(const std::string& frame)
+{
+    std::vector<std::pair<std::string, std::string> > items;
+    std::string::size_type at = 0;
+    while (at < frame.size()) {
+        const std::string::size_type close = frame.find(')', at);
+        const std::string::size_type blank = frame.find(' ', at);
+        if (frame[at] != '(' || close == std::string::npos || blank == std::string::npos || blank > close)
+            return false;
+        items.push_back(std::make_pair(frame.substr(at + 1, blank - at - 1), frame.substr(blank + 1, close - blank - 1)));
+        at = close + 1;
+    }
+    size_t i = 0;
+    if (i < items.size() && items[i].first == "he1")
+        ++i;
+    if (i < items.size() && items[i].first == "he2")
+        ++i;
+    if (i == 0)
+        return false;
+    for (int part = 0; part < 2; ++part) {
+        for (const char* name : body_effectors) {
+            if (i >= items.size() || items[i].first != name)
+                return false;
+            char* end = nullptr;
+            const float v = std::strtof(items[i].second.c_str(), &end);
+            if (*end != '\0' || !std::isfinite(v) || (part == 0 && v != 0.0f))
+                return false;
+            ++i;
+        }
+    }
+    return i == items.size();
+}
+
+/// A folder to run the agent in, with the key-frame data files that it reads.
+void addKeyFrames(const TempDir& dir)
+{
+    dir.mkdirs("data");
+    for (const char* f : {"data/nao.txt", "data/nao_pose.txt"})
+        e2e::writeFile(dir.path() + "/" + f, e2e::readFile(repoPath(f)));
+}
 
 /// Runs the agent as player 4 of team Tarvik against @p server.
 std::vector<std::string> playerArgs(const ScriptedServer& server, const std::vector<std::string>& extra = {})
@@ -122,6 +168,7 @@ TEST(Agent, MessageLogPath)
 TEST(AgentProgram, CommandLine)
 {
     TempDir dir;
+    addKeyFrames(dir);
     e2e::writeFile(dir.path() + "/bad.conf", "(formation 2v2 (player 4 (home x 0 0)))");
     e2e::writeFile(dir.path() + "/robot.conf", "(formation 2v2 (player 4 (robot rsg/agent/nao/NAO.rsg)))");
     struct Case
@@ -168,6 +215,7 @@ TEST(AgentProgram, CommandLine)
 TEST(AgentProgram, UnreachableServer)
 {
     TempDir dir;
+    addKeyFrames(dir);
     int port = 0;
     {
         ScriptedServer gone;
@@ -183,6 +231,7 @@ TEST(AgentProgram, UnreachableServer)
 TEST(AgentProgram, ReplaysARecordedLog)
 {
     TempDir dir;
+    addKeyFrames(dir);
     dir.mkdirs("logs/Test-1");
     e2e::writeFile(dir.path() + "/logs/Test-1/localhost.log",
                    e2e::readFile(repoPath("data/replay/server-messages-nao.log")));
@@ -217,6 +266,7 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
 {
     CycleStats st;
     TempDir dir;
+    addKeyFrames(dir);
     ScriptedServer server;
     AgentProcess agent(playerArgs(server), dir.path());
     handshake(server, lines);
@@ -245,7 +295,7 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
                 break;
             }
             if (server.recvFrame(frame, left, &arrival) && k > 0) {
-                if (frame != zero_joints) {
+                if (!isPlayerCommand(frame)) {
                     wrong.push_back(frame);
                 }
                 delays[k - 1].push_back(static_cast<int>(
@@ -356,6 +406,7 @@ TEST(AgentProgram, RecordsEveryReceivedMessage)
 {
     const std::vector<std::string> lines = recordedLines();
     TempDir dir;
+    addKeyFrames(dir);
     dir.mkdirs("logs/Tarvik-4");
     ScriptedServer server;
     AgentProcess agent(playerArgs(server, {"-o"}), dir.path());
@@ -384,6 +435,7 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
 {
     const std::vector<std::string> lines = recordedLines();
     TempDir dir;
+    addKeyFrames(dir);
     ScriptedServer server;
     // the default host: the local machine by name
     AgentProcess agent({"-p", std::to_string(server.port()), "-u", "4", "-f", repoPath("formation.conf"), "-o"},
@@ -399,6 +451,7 @@ TEST(AgentProgram, LinkClosedBeforeTheNumberEndsWithStatusOne)
 {
     const std::vector<std::string> lines = recordedLines();
     TempDir dir;
+    addKeyFrames(dir);
     ScriptedServer server;
     AgentProcess agent(playerArgs(server), dir.path());
     ASSERT_TRUE(server.accept(slow(10000)));
@@ -420,6 +473,7 @@ TEST(AgentProgram, StopsPromptlyWhereverTheCloseLands)
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         TempDir dir;
+        addKeyFrames(dir);
         ScriptedServer server;
         AgentProcess agent(playerArgs(server), dir.path());
         handshake(server, lines, false);

@@ -1,0 +1,151 @@
+// Checks of the shipped key-frame data files ("data/nao.txt",
+// "data/nao_pose.txt") against the engine's needs and the real Nao.
+
+#include <gtest/gtest.h>
+
+#include "controller/FixedAngleTrace.h"
+#include "controller/Timing.h"
+#include "motion_world.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using controller::FixedAngleTrace;
+using motion_test::nao;
+
+namespace {
+
+const std::string taskFile = std::string(LORVANE_SOURCE_DIR) + "/data/nao.txt";
+const std::string poseFile = std::string(LORVANE_SOURCE_DIR) + "/data/nao_pose.txt";
+
+// the names that the motions and the behaviour ask for
+const std::vector<std::string> chainNames = {
+    "squat", "init", "qx_kick2R", "qx_kick2L", "qx_kick3R", "qx_kick3L", "qx_kick4R", "qx_kick4L",
+    "rightfall_pt_int_squat", "rightfall_pt_init", "leftfall_pt_int_squat", "leftfall_pt_init", "rightfall_pt_2_6",
+    "leftfall_pt_2_6", "testfall", "houqi_kt_init", "houqi_kt_start", "houqi_kt_init_2", "qianqi_kt_init_fall_dive",
+    "qianqi_kt_init", "qianqi_kt_start_init", "pushup_kt_init", "LFTLP", "RFTLP", "push-upNotReady0.0",
+    "push-upPrepared0.0", "push-upPrepared0.1", "push-upPrepared1.0", "LRRolled", "mantodea_lied0", "mantodea_lied1",
+    "mantodea_lied2", "wriggle"};
+const std::vector<std::string> poseNames = {"pituipq", "oblique45III", "houqi_kt_init", "qianqi_kt_init",
+                                            "push-upPrepared0.1"};
+// poses that the get-up and goalkeeper logic test with isPoseReached
+const std::vector<std::string> testedPoses = {"pituipq", "houqi_kt_init", "qianqi_kt_init", "push-upPrepared0.1"};
+
+std::vector<std::string> lines(const std::string& file)
+{
+    std::ifstream in(file.c_str(), std::ios::binary);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+class KeyFrameData : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { motion_test::useNao(); }
+
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(FixedAngleTrace::loadFile(taskFile, tasks));
+        ASSERT_TRUE(FixedAngleTrace::loadFile(poseFile, poses));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // every joint name is known
+    }
+
+    FixedAngleTrace::TTaskMap tasks;
+    FixedAngleTrace::TPoseMap poses;
+};
+
+TEST_F(KeyFrameData, TextIsClean)
+{
+    for (const std::string& file : {taskFile, poseFile}) {
+        const std::vector<std::string> text = lines(file);
+        ASSERT_FALSE(text.empty()) << file;
+        for (size_t i = 0; i < text.size(); ++i) {
+            EXPECT_EQ(text[i].find('\r'), std::string::npos) << file << ":" << i + 1;
+            const bool blankOnly = !text[i].empty() && text[i].find_first_not_of(" \t") == std::string::npos;
+            EXPECT_FALSE(blankOnly) << file << ":" << i + 1 << " holds only white space";
+        }
+    }
+}
+
+TEST_F(KeyFrameData, EveryNameThatIsAskedForExists)
+{
+    for (const std::string& n : chainNames)
+        EXPECT_EQ(tasks.count(n), 1u) << "chain " << n;
+    for (const std::string& n : poseNames)
+        EXPECT_EQ(poses.count(n), 1u) << "pose " << n;
+}
+
+TEST_F(KeyFrameData, ChainsAreWellFormed)
+{
+    std::set<std::string> followers;
+    for (const auto& e : tasks) {
+        const FixedAngleTrace::Task& t = e.second;
+        EXPECT_TRUE(t.next == "null" || tasks.count(t.next)) << e.first << " -> " << t.next;
+        EXPECT_EQ(poses.count(t.pose), 1u) << e.first << " plays unknown pose " << t.pose;
+        EXPECT_GT(t.time, 0.0f) << e.first;
+        if (t.next != "null")
+            followers.insert(t.next);
+        // no loops: the chain from here ends within as many frames as there are
+        std::set<std::string> seen;
+        std::string n = e.first;
+        while (n != "null" && tasks.count(n) && seen.insert(n).second)
+            n = tasks.at(n).next;
+        EXPECT_EQ(n, "null") << "the chain from " << e.first << " does not end";
+    }
+    // frames after a chain's first can't be cut off by a request for another chain
+    for (const std::string& f : followers)
+        EXPECT_FALSE(tasks.at(f).changeable) << f;
+}
+
+TEST_F(KeyFrameData, AnglesWithinTheStopsOfTheModel)
+{
+    const robot::humanoid::Humanoid::TDOFMap& dofs = nao().getDOFs();
+    for (const auto& p : poses) {
+        for (const auto& j : p.second.jointMap()) {
+            ASSERT_EQ(dofs.count(j.first), 1u) << p.first;
+            const auto& dof = dofs.at(j.first);
+            EXPECT_GE(j.second.angle(), dof.lowStopDeg) << p.first << " " << nao().getJointSensorName(j.first);
+            EXPECT_LE(j.second.angle(), dof.highStopDeg) << p.first << " " << nao().getJointSensorName(j.first);
+        }
+    }
+    for (const std::string& n : testedPoses) {
+        EXPECT_EQ(poses[n].jointMap().count(0), 0u) << n << " holds the head pan";
+        EXPECT_EQ(poses[n].jointMap().count(1), 0u) << n << " holds the head tilt";
+    }
+}
+
+// The squat is the walk's standing stance: feet flat at plus and minus the
+// half feet width, torso 0.35 m up and pitched 10 degrees forward, arms as
+// the arm swing sets them for feet side by side; walks and kicks start from
+// it without a jump.
+TEST_F(KeyFrameData, SquatIsTheWalkingStance)
+{
+    const float h = nao().getHalfFeetWidth(), f = nao().getMinFootHeight();
+    math::TransMatrixf body, left, right;
+    body.rotationX(-10.0f);
+    body.p() = math::Vector3f(0.0f, 0.0f, 0.35f);
+    left.identity();
+    left.p() = math::Vector3f(-h, 0.0f, f);
+    right.identity();
+    right.p() = math::Vector3f(h, 0.0f, f);
+    robot::humanoid::TJointAngles stance;
+    for (unsigned int id = 0; id < nao().degreeOfFreedom(); ++id)
+        stance[id] = 0.0f;
+    ASSERT_TRUE(nao().legInverseKinematics(true, body, left, stance));
+    ASSERT_TRUE(nao().legInverseKinematics(false, body, right, stance));
+    controller::ArmMotion().control(stance, left.p(), right.p(), body.p());
+
+    const perception::JointPerception& squat = poses["squat"];
+    for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
+        EXPECT_NEAR(squat.jointAng(id), stance[id], 0.01f) << nao().getJointSensorName(id);
+    EXPECT_EQ(squat.jointMap().size(), nao().degreeOfFreedom() - 2);
+}
+
+} // namespace
