@@ -45,6 +45,9 @@ GOAL_X, GOAL_HALF_WIDTH = -10.5, 1.05
 def options(ap):
     ap.add_argument("--course-seconds", type=float, default=240.0, help="game-time limit of the course")
     ap.add_argument("--slow-walk", action="store_true", help="the slow walk to a point 1 m ahead instead")
+    ap.add_argument("--head-still", action="store_true", help="the head kept still instead of the head camera")
+    ap.add_argument("--tolerance", type=float, nargs=2, metavar=("M", "DEG"),
+                    help="the walk's stop tolerance (default the behaviour's 0.01 m and 3 degrees)")
 
 
 def heading_of(direction):
@@ -57,7 +60,8 @@ def walk(run):
     course = [("1 m ahead", (BEAM[0] + 1.0, BEAM[1], 0.0))] if slow_walk else COURSE
     srv = run.start_server()
     truth = run.truth()
-    mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S] + (["slow"] if slow_walk else [])
+    mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S] + (["slow"] if slow_walk else []) + (["still"] if run.cfg.args.head_still else []) + \
+        (["tol"] + ["%g" % v for v in run.cfg.args.tolerance] if run.cfg.args.tolerance else [])
     for _, t in course:
         mode += ["%g" % v for v in t]
     walker = ml.start_trial_program(run, srv, UNUM, mode, beam=BEAM)
@@ -134,6 +138,12 @@ def walk(run):
         b = next((tm for tm, x in xs if x >= BEAM[0] + 4.0), None)
         if a is not None and b is not None and b > a:
             figures["straight_speed_mps"] = 3.0 / (b - a)
+        # the same towards our goal (facing -x), on the way to the goal's corner
+        if len(reached) >= 7:
+            c = next((tm for tm, x in xs if tm > reached[5]["time"] - offset and x <= -4.5), None)
+            d = next((tm for tm, x in xs if tm > reached[5]["time"] - offset and x <= -7.5), None)
+            if c is not None and d is not None and d > c:
+                figures["towards_own_goal_speed_mps"] = 3.0 / (d - c)
     if len(reached) == len(course):
         figures["course_s"] = times[-1]
     if errors_pos:
@@ -148,6 +158,28 @@ def walk(run):
         if total:
             figures["ik_false_share"] = (last["ik_near"] + last["ik_missed"]) / total
             figures["ik_missed_share"] = last["ik_missed"] / total
+        if "terminable" in last:
+            figures["terminable_cycles"] = int(last["terminable"])
+            figures["long_wish_plans"] = int(last["long_wishes"])
+            figures["plans"] = int(last["plans"])
+
+    # how far the world model's origin and walking direction were from the ground truth
+    pos_err, dir_err = [], []
+    j = 0
+    for r in walking:
+        g = r["time"] - offset
+        while j + 1 < len(by_time) and by_time[j + 1][0] <= g:
+            j += 1
+        if by_time and abs(by_time[j][0] - g) < 0.05:
+            (x, y, _), h = by_time[j][1].agent("Left", UNUM)
+            pos_err.append(math.hypot(r["x"] - x, r["y"] - y))
+            dir_err.append(st.angle_diff(r["walkdir"], h))
+    if pos_err:
+        pos_err.sort()
+        dir_err.sort()
+        figures["wm_pos_err_p50_m"] = pos_err[len(pos_err) // 2]
+        figures["wm_pos_err_p90_m"] = pos_err[len(pos_err) * 9 // 10]
+        figures["wm_dir_err_p90_deg"] = dir_err[len(dir_err) * 9 // 10]
 
     # in our goal and near the team mate, from the ground truth
     in_goal = [fr.time for fr in frames if fr.agent("Left", UNUM)
