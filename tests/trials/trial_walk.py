@@ -45,6 +45,7 @@ GOAL_X, GOAL_HALF_WIDTH = -10.5, 1.05
 def options(ap):
     ap.add_argument("--course-seconds", type=float, default=240.0, help="game-time limit of the course")
     ap.add_argument("--slow-walk", action="store_true", help="the slow walk to a point 1 m ahead instead")
+    ap.add_argument("--short", action="store_true", help="only the first two targets: 5 m forward, back 1 m")
     ap.add_argument("--head-still", action="store_true", help="the head kept still instead of the head camera")
     ap.add_argument("--tolerance", type=float, nargs=2, metavar=("M", "DEG"),
                     help="the walk's stop tolerance (default the behaviour's 0.01 m and 3 degrees)")
@@ -58,6 +59,8 @@ def walk(run):
     slow_walk = run.cfg.args.slow_walk
     limit = run.cfg.args.course_seconds
     course = [("1 m ahead", (BEAM[0] + 1.0, BEAM[1], 0.0))] if slow_walk else COURSE
+    if run.cfg.args.short and not slow_walk:
+        course = COURSE[:2]
     srv = run.start_server()
     truth = run.truth()
     mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S] + (["slow"] if slow_walk else []) + (["still"] if run.cfg.args.head_still else []) + \
@@ -66,7 +69,8 @@ def walk(run):
         mode += ["%g" % v for v in t]
     walker = ml.start_trial_program(run, srv, UNUM, mode, beam=BEAM)
     st.wait_until(lambda: truth.agent("Left", UNUM), 30 * run.slow, "player %d in the scene" % UNUM)
-    if not slow_walk:
+    mate = not slow_walk and len(course) > 5
+    if mate:
         argv = [ml.tool(run), "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", TEAM,
                 "--unum", str(MATE), "--formation_conf", os.path.join(ml.REPO, "formation.conf"), "--",
                 "--beam"] + ["%g" % v for v in MATE_SPOT] + ["--log", run.path("mate.tsv"), "stand"]
@@ -184,7 +188,7 @@ def walk(run):
     # in our goal and near the team mate, from the ground truth
     in_goal = [fr.time for fr in frames if fr.agent("Left", UNUM)
                and fr.agent("Left", UNUM)[0][0] < GOAL_X and abs(fr.agent("Left", UNUM)[0][1]) < GOAL_HALF_WIDTH]
-    if not slow_walk:
+    if mate:
         gaps = [math.hypot(fr.agent("Left", UNUM)[0][0] - fr.agent("Left", MATE)[0][0],
                            fr.agent("Left", UNUM)[0][1] - fr.agent("Left", MATE)[0][1])
                 for fr in frames if fr.agent("Left", UNUM) and fr.agent("Left", MATE)]
