@@ -277,14 +277,14 @@ class Process:
 class Agent(Process):
     """One agent process; `unum`, `team` and `log_path` (with `-o`) for the trial's use."""
 
-    def __init__(self, run, unum, team, formation, extra, cwd, host):
+    def __init__(self, run, unum, team, formation, extra, cwd, host, program=None):
         self.unum = unum
         self.team = team
         self.cwd = cwd
         self.log_path = os.path.join(cwd, "logs", "%s-%d" % (team, unum), host + ".log")
         if "-o" in extra or "--offclient" in extra:
             os.makedirs(os.path.dirname(self.log_path), exist_ok=True)  # the agent makes no folders
-        argv = run.cfg.agent_command() + ["--server", host, "--port", str(run.server.agent_port),
+        argv = run.cfg.emulator + [program or run.cfg.agent] + ["--server", host, "--port", str(run.server.agent_port),
                                           "--teamname", team, "--unum", str(unum),
                                           "--formation_conf", formation] + list(extra)
         super().__init__(run, "agent-%s-%d" % (team, unum), argv, cwd)
@@ -369,7 +369,8 @@ class Truth:
         end = time.monotonic() + 10 * run.cfg.slow
         while self.trainer is None:
             try:
-                self.trainer = tmod.Trainer("127.0.0.1", run.server.monitor_port, timeout=10.0)
+                # a long timeout: a read that times out mid-frame would lose the stream
+                self.trainer = tmod.Trainer("127.0.0.1", run.server.monitor_port, timeout=120.0)
             except OSError:
                 if time.monotonic() > end:
                     raise TrialFailed("no monitor connection on port %d" % run.server.monitor_port)
@@ -459,6 +460,10 @@ class Truth:
 
     def close(self):
         self._stop.set()
+        try:
+            self.trainer.sock.shutdown(socket.SHUT_RDWR)  # wakes the reading thread
+        except OSError:
+            pass
         self.trainer.close()
         self._thread.join(5)
 
@@ -501,11 +506,13 @@ class Run:
             self._truth = Truth(self)
         return self._truth
 
-    def start_agent(self, unum, team="Tarvik", formation=None, extra=(), cwd=None, host="127.0.0.1"):
+    def start_agent(self, unum, team="Tarvik", formation=None, extra=(), cwd=None, host="127.0.0.1",
+                    program=None):
         """The agent binary (through the emulator if any) against this run's server.
-        cwd defaults to the run folder; with `-o` the folder of logs/TEAM-UNUM/HOST.log is made."""
+        cwd defaults to the run folder; with `-o` the folder of logs/TEAM-UNUM/HOST.log is made.
+        program: another binary of this tree with the agent's command line (a test-only player)."""
         check(self.server is not None, "start the server before the agents")
-        a = Agent(self, unum, team, formation or self.cfg.formation, extra, cwd or self.dir, host)
+        a = Agent(self, unum, team, formation or self.cfg.formation, extra, cwd or self.dir, host, program)
         self._procs.append(a)
         return a
 
