@@ -55,7 +55,7 @@ def check(cond, what):
         raise TrialFailed(what)
 
 
-def wait_until(predicate, timeout, what, poll=0.05):
+def wait_until(predicate, timeout, what="the condition", poll=0.05):
     """Polls predicate() until it returns a true value and returns that value;
     raises TrialFailed after `timeout` seconds."""
     end = time.monotonic() + timeout
@@ -344,7 +344,7 @@ class Frame:
     def __init__(self, index, wall, tr, env):
         self.index = index          # frames received so far, from 0
         self.wall = wall            # time.monotonic() at arrival
-        self.time = tr["time"]      # game time (stays 0 before the kick-off)
+        self.time = tr["time"] or 0.0   # game time (stays 0 before the kick-off)
         self.play_mode = tr["play_mode"]
         self.ball = tr["ball"]      # (x, y, z) or None
         self.agents = {}            # (team "Left"/"Right", unum) -> ((x, y, z), heading deg)
