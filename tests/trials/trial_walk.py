@@ -38,7 +38,7 @@ SETTLE_S = 2.0
 MIN_TORSO_Z = 0.25          # below: fallen
 POS_MARGIN_M = 0.30         # ground truth at a reached target (world-model error included)
 DIR_MARGIN_DEG = 20.0
-MATE_CLEARANCE_M = 0.30     # torso to torso
+MATE_CLEARANCE_M = 0.20     # torso to torso: closer, the two touch
 GOAL_X, GOAL_HALF_WIDTH = -10.5, 1.05
 
 
@@ -63,18 +63,20 @@ def walk(run):
         course = COURSE[:2]
     srv = run.start_server()
     truth = run.truth()
-    mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S] + (["slow"] if slow_walk else []) + (["still"] if run.cfg.args.head_still else []) + \
-        (["tol"] + ["%g" % v for v in run.cfg.args.tolerance] if run.cfg.args.tolerance else [])
+    mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S]
+    if slow_walk:
+        mode.append("slow")
+    if run.cfg.args.head_still:
+        mode.append("still")
+    if run.cfg.args.tolerance:
+        mode += ["tol"] + ["%g" % v for v in run.cfg.args.tolerance]
     for _, t in course:
         mode += ["%g" % v for v in t]
     walker = ml.start_trial_program(run, srv, UNUM, mode, beam=BEAM)
     st.wait_until(lambda: truth.agent("Left", UNUM), 30 * run.slow, "player %d in the scene" % UNUM)
     mate = not slow_walk and len(course) > 5
     if mate:
-        argv = [ml.tool(run), "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", TEAM,
-                "--unum", str(MATE), "--formation_conf", os.path.join(ml.REPO, "formation.conf"), "--",
-                "--beam"] + ["%g" % v for v in MATE_SPOT] + ["--log", run.path("mate.tsv"), "stand"]
-        run.start_process("mate", argv, cwd=ml.REPO)
+        ml.start_trial_program(run, srv, MATE, ["stand"], log="mate.tsv", beam=MATE_SPOT)
         st.wait_until(lambda: truth.agent("Left", MATE), 30 * run.slow, "team mate %d in the scene" % MATE)
     def on_spot():
         a = truth.agent("Left", UNUM)
