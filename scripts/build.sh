@@ -13,7 +13,6 @@ case "$kind" in
   tsan)   args=(-DLORVANE_SANITIZE=thread) ;;
   *) echo "build.sh: unknown tree '$kind' (x86_64, i386, asan, tsan)" >&2; exit 2 ;;
 esac
-if [ ! -f "$dir/Makefile" ]; then
-  cmake -S "$repo" -B "$dir" "${args[@]}" >/dev/null
-fi
+# configure every time: cheap, and a changed option or a new file takes effect
+cmake -S "$repo" -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "$@"
