@@ -23,19 +23,6 @@ using perception_test::fixtureLines;
 
 namespace {
 
-// Resets the process-wide uniform number and side after a test.
-class GameStateReset
-{
-public:
-    GameStateReset() { reset(); }
-    ~GameStateReset() { reset(); }
-    static void reset()
-    {
-        GameState::setUnum(0);
-        GameState::setOurTeamIndex(TI_NULL);
-    }
-};
-
 // The recorded team talk carries counters where a time stamp belongs, so
 // the hear filter reports it as stale or as coming from the future; those
 // lines are the filter's own, not parse errors.
@@ -82,7 +69,6 @@ TEST(Perception, EmptyRecord)
 
 TEST(Perception, EveryRecordedMessageParsesWithoutDiagnostics)
 {
-    GameStateReset reset;
     size_t messages = 0;
     for (const std::string& name : agentLogs()) {
         const std::vector<std::string> lines = fixtureLines(name);
@@ -108,7 +94,6 @@ TEST(Perception, EveryRecordedMessageParsesWithoutDiagnostics)
 
 TEST(Perception, RecordedValues)
 {
-    GameStateReset reset;
     const std::vector<std::string> lines = fixtureLines("server-messages-nao.log");
     ASSERT_GE(lines.size(), 200u);
     // line 1: vision, no unum yet
@@ -145,7 +130,6 @@ TEST(Perception, RecordedValues)
 
 TEST(Perception, ExamplesOfTheMessageFormat)
 {
-    GameStateReset reset;
     Perception p;
     EXPECT_EQ(parseErrors("(time (now 12.34))(GS (t 0.00) (pm BeforeKickOff))", &p), "");
     EXPECT_FLOAT_EQ(p.time().now(), 12.34f);
@@ -199,7 +183,6 @@ TEST(Perception, ExamplesOfTheMessageFormat)
 
 TEST(Perception, MalformedListsGiveOneLineAndTheRestIsRead)
 {
-    GameStateReset reset;
     struct Case
     {
         const char* list;
@@ -262,7 +245,6 @@ TEST(Perception, MalformedListsGiveOneLineAndTheRestIsRead)
 
 TEST(Perception, SideIsKeptWhenTeamIsUnreadable)
 {
-    GameStateReset reset;
     Perception p;
     parseErrors("(GS (team left))", &p);
     EXPECT_EQ(GameState::getOurTeamIndex(), TI_LEFT);
@@ -276,7 +258,6 @@ TEST(Perception, SideIsKeptWhenTeamIsUnreadable)
 
 TEST(Perception, HostileHearTextsLeaveTheRestReadable)
 {
-    GameStateReset reset;
     const std::vector<std::string> lines = fixtureLines("server-messages-2agents-left.log");
     ASSERT_GE(lines.size(), 150u);
     // a real message with a hear list; its tail holds time, GS, joints
@@ -337,7 +318,6 @@ TEST(Perception, SfsexpAloneLosesTheListsAfterAQuote)
 
 TEST(Perception, ReaderLimitsAndOddInput)
 {
-    GameStateReset reset;
     // a list too deep or too long is skipped with one line; the rest is read
     const std::string deep = std::string(40, '(') + std::string(40, ')');
     std::string longList = "(GYR";
@@ -393,7 +373,6 @@ TEST(Perception, PredictAdvancesTimeOnce)
 
 TEST(Perception, TextForms)
 {
-    GameStateReset reset;
     Perception p;
     parseErrors("(time (now 12.5))(GS (unum 4) (team left) (t 3) (pm PlayOn))(GYR (n torso) (rt 1 2 3))"
                 "(ACC (n torso) (a 0 0 9.81))(FRP (n rf) (c 0 0.5 0) (f 0 0 22.5))(TCH (n t) (val 1))",

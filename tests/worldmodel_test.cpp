@@ -16,6 +16,7 @@
 #include "robot/humanoid/Nao.h"
 #include "perception_fixtures.h"
 #include "scene_files.h"
+#include "state_reset.h"
 #include "synthetic_vision.h"
 
 #include <boost/make_shared.hpp>
@@ -59,25 +60,10 @@ protected:
         }
     }
 
-    void SetUp() override
-    {
-        resetGameState();
-        wm().reset();
-        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
-    }
-
-    void TearDown() override
-    {
-        resetGameState();
-        wm().reset();
-        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
-    }
-
-    static void resetGameState()
-    {
-        GameState::setUnum(0);
-        GameState::setOurTeamIndex(TI_NULL);
-    }
+    // the process-wide state is reset around every test (state_reset.h);
+    // the model's reset hands the hearing the model's game time, as a
+    // running agent has it
+    void SetUp() override { wm().reset(); }
 
     static bool feed(const std::string& text) { return wm().update(boost::make_shared<Perception>(text)); }
 
@@ -906,8 +892,8 @@ TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
 {
     for (const std::string& name : perception_test::agentLogs()) {
         SCOPED_TRACE(name);
+        test_state::resetForTest();
         wm().reset();
-        resetGameState();
         if (name == "server-messages-ball.log")
             GameState::setOurTeamIndex(TI_LEFT);
         const std::vector<std::string> lines = fixtureLines(name);

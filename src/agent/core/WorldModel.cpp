@@ -46,9 +46,8 @@ float gameTimeOfWorldModel()
 WorldModel::WorldModel() : mGameTime(0.0f)
 {
     setupVisionTables();
-    reset();
     theWorldModel.store(this);
-    perception::Hear::setGameTimeReader(&gameTimeOfWorldModel);
+    reset();
 }
 
 WorldModel::~WorldModel()
@@ -131,6 +130,9 @@ void WorldModel::reset()
     nowFT = configuration::Formation::FT_HOME;
     bestZoneX = 8;
     bestZoneY = 2;
+
+    // the hearing reports stale team talk against this model's game time
+    perception::Hear::setGameTimeReader(&gameTimeOfWorldModel);
 }
 
 // ---- update cycle -------------------------------------------------------------
