@@ -528,20 +528,51 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
     EXPECT_NE(withoutStopReport(err), err) << err;
 }
 
-TEST(AgentProgram, LinkClosedBeforeTheNumberEndsWithStatusOne)
+// A start-up that can't finish ends with status 1 and says why in one line.
+TEST(AgentProgram, FailedStartUpSaysWhy)
 {
     const std::vector<std::string> lines = recordedLines();
-    TempDir dir;
-    ScriptedServer server;
-    AgentProcess agent(playerArgs(server), dir.path());
-    ASSERT_TRUE(server.accept(slow(10000)));
-    std::string frame;
-    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-    ASSERT_TRUE(server.sendFrame(lines[0]));
-    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-    server.closeClient();
-    ASSERT_TRUE(agent.wait(slow(2000)));
-    EXPECT_EQ(agent.status(), 1);
+    enum Step { CLOSE_AFTER_SCENE, NO_TIME, CLOSE_AFTER_INIT, REPEATED };
+    const struct
+    {
+        Step step;
+        const char* err; // the start of the one line on standard error
+    } cases[] = {
+        {CLOSE_AFTER_SCENE, "TeamPlayer::init() the server closed the link at the start-up\n"},
+        {NO_TIME, "TeamPlayer::init() the server's message @ 0 at the start-up is refused: "},
+        {CLOSE_AFTER_INIT, "TeamPlayer::init() the server closed the link before the uniform number came\n"},
+        {REPEATED, "TeamPlayer::init() the server's message @ "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempDir dir;
+        ScriptedServer server;
+        AgentProcess agent(playerArgs(server), dir.path());
+        ASSERT_TRUE(server.accept(slow(10000)));
+        std::string frame;
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        if (c.step == NO_TIME) {
+            ASSERT_TRUE(server.sendFrame("(GS (t 0.00) (pm BeforeKickOff))"));
+        } else if (c.step != CLOSE_AFTER_SCENE) {
+            ASSERT_TRUE(server.sendFrame(lines[0]));
+            ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+            EXPECT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
+            if (c.step == REPEATED) {
+                ASSERT_TRUE(server.sendFrame(lines[0]));
+            }
+        }
+        if (c.step == CLOSE_AFTER_SCENE || c.step == CLOSE_AFTER_INIT) {
+            server.closeClient();
+        }
+        ASSERT_TRUE(agent.wait(slow(5000)));
+        EXPECT_EQ(agent.status(), 1);
+        const std::string err = agent.err();
+        EXPECT_EQ(err.compare(0, std::strlen(c.err), c.err), 0) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (c.step == REPEATED) {
+            EXPECT_NE(err.find(" before the uniform number came is refused: "), std::string::npos) << err;
+        }
+    }
 }
 
 namespace {

@@ -4,12 +4,14 @@
 #include "action/JointAction.h"
 #include "action/Say.h"
 #include "core/BodyNames.h"
+#include "perception/Diagnostics.h"
 #include "perception/MessageReader.h"
 #include "perception/Perception.h"
 
 #include "message_lists.h"
 #include "perception_fixtures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -179,6 +181,32 @@ TEST(Perception, ExamplesOfTheMessageFormat)
     EXPECT_TRUE(p.hear()[0]->isSelfMsg());
     EXPECT_FLOAT_EQ(p.hear()[1]->direction(), -35.5f);
     EXPECT_EQ(p.hear()[1]->message(), "R0,b");
+}
+
+// A message of many bad lists costs a few lines, then one line with the
+// count; the next message has its own budget.
+TEST(Perception, DiagnosticsOfOneMessageAreCapped)
+{
+    std::string msg = "(time (now 1.00))";
+    for (int k = 0; k < 300000; ++k)
+        msg += "(x)";
+    msg += "(HJ (n unknown) (ax 1))";
+    testing::internal::CaptureStderr();
+    const Perception p(msg);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(p.time().now(), 1.0f);
+    const int shown = perception::DiagnosticBudget::max_lines;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), shown + 1) << err.substr(0, 500);
+    EXPECT_EQ(err.substr(0, 26), " Perception unknow name: x");
+    // 300,000 unknown lists and two lines for the unknown joint
+    const std::string last = "[Perception] " + std::to_string(300000 + 2 - shown) +
+                             " more diagnostics of this message are not shown\n";
+    ASSERT_GE(err.size(), last.size());
+    EXPECT_EQ(err.substr(err.size() - last.size()), last);
+
+    testing::internal::CaptureStderr();
+    const Perception q("(time (now 1.02))(y)(z)");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " Perception unknow name: y\n Perception unknow name: z\n");
 }
 
 TEST(Perception, MalformedListsGiveOneLineAndTheRestIsRead)

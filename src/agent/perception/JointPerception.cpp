@@ -1,5 +1,7 @@
 #include "perception/JointPerception.h"
 
+#include "perception/Diagnostics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -227,6 +229,7 @@ bool JointPerception::update(const sexp_t* node)
 bool JointPerception::update(const std::string& msg)
 {
     // the perception record's reader, which copes with quotes in texts
+    DiagnosticBudget budget;
     MessageReader reader(msg);
     while (sexp_t* sx = reader.next()) {
         update(sx);
@@ -334,7 +337,7 @@ void JointPerception::readPose(std::istream& is)
         const bool haveAngle = static_cast<bool>(is >> angle);
         const int id = sensorId(name);
         if (id < 0) {
-            std::cerr << "[WARNING] key pose names an unknown joint: " << name << std::endl;
+            diag() << "[WARNING] key pose names an unknown joint: " << name << std::endl;
         } else {
             mJointMap[static_cast<unsigned int>(id)].setAngle(haveAngle ? angle : 0.0f);
         }
