@@ -403,7 +403,13 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
     // command. Under load the next perception may overtake it before the
     // think thread takes it (only the newest is processed): then nothing is
     // reported, and the session is spoilt.
+    // The think thread waits for the next perception 40 ms after the last
+    // one, so the close wakes it without one and it says so (a thread held
+    // up by other load may still be in its cycle and has nothing to say).
     const std::string err = withoutStopReport(agent.err());
+    if (err == agent.err()) {
+        st.spoilt += " no report of the wake without a perception;";
+    }
     const std::string skipped = "[Think Thread] the perception @ " + skippedTime + " is skipped.\n";
     if (err.empty()) {
         st.spoilt += " the old perception was overtaken;";
@@ -522,10 +528,8 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
     server.closeClient();
     ASSERT_TRUE(agent.wait(slow(2000)));
     EXPECT_EQ(agent.status(), 0);
-    // the think thread waited for a perception when the link closed: it says so
-    const std::string err = agent.err();
-    EXPECT_EQ(withoutStopReport(err), "can not open file logs/Tarvik-4/localhost.log for offclient logging\n");
-    EXPECT_NE(withoutStopReport(err), err) << err;
+    EXPECT_EQ(withoutStopReport(agent.err()),
+              "can not open file logs/Tarvik-4/localhost.log for offclient logging\n");
 }
 
 // A start-up that can't finish ends with status 1 and says why in one line.
