@@ -82,8 +82,15 @@ if [ $with_tests -eq 1 ] && [ ! -f "$deps/sfsexp/src/sexp.h" ]; then
   apt-get "${aptopts[@]}" update -q >/dev/null
   (cd "$work" && apt-get "${aptopts[@]}" source --download-only sfsexp >/dev/null)
   dsc=$(ls "$work"/sfsexp_*.dsc | head -n1)
-  # dpkg-source checks the files against the checksums of the .dsc
-  (cd "$work" && dpkg-source -x "$dsc" src >/dev/null)
+  # dpkg-source checks the files against the checksums of the .dsc. It also
+  # tries the maintainer's signature, which needs the debian-keyring package
+  # and only warns without it: the archive's signature above already covers
+  # the .dsc. Its output is shown when it fails.
+  if ! out=$(cd "$work" && dpkg-source -x "$dsc" src 2>&1); then
+    echo "$out" >&2
+    echo "setup: unpacking the sfsexp sources failed" >&2
+    exit 1
+  fi
   mkdir -p "$deps"
   rm -rf "$deps/sfsexp"
   mv "$work/src" "$deps/sfsexp"
