@@ -309,6 +309,7 @@ struct CycleStats
     int outside = 0; ///< first commands outside 10 +- 3 ms after their perception
     int median = 0;  ///< microseconds
     int stopMs = 0;  ///< from the close to the agent's exit
+    int harnessLate = 0; ///< perceptions that this test sent more than 2 ms late
     /// what other load on the machine spoilt in this session ("" = nothing):
     /// the session counts as spoilt and is run again
     std::string spoilt;
@@ -373,6 +374,11 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
         std::this_thread::sleep_until(at);
         EXPECT_TRUE(server.sendFrame(withTime(lines[61 + k % 170], t)));
         sent[k] = Clock::now();
+        // this thread does nothing but sleep and send: when even it wakes
+        // late, the machine is not giving sleeping threads their time
+        if (sent[k] - at > std::chrono::milliseconds(2)) {
+            ++st.harnessLate;
+        }
     }
     {
         std::string frame;
@@ -443,10 +449,10 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
     }
     st.median = all[all.size() / 2];
     std::printf("act delay over %zu cycles: median %.2f ms, 1%% %.2f ms, 99%% %.2f ms, min %.2f, max %.2f, "
-                "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms\n",
+                "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms, sent late %d\n",
                 all.size(), st.median / 1000.0, all[all.size() / 100] / 1000.0,
                 all[all.size() * 99 / 100] / 1000.0, all.front() / 1000.0, all.back() / 1000.0, st.outside,
-                st.missing, st.extra, st.stopMs);
+                st.missing, st.extra, st.stopMs, st.harnessLate);
     return st;
 }
 
@@ -470,11 +476,19 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
             std::printf("session %d spoilt:%s\n", attempt + 1, st.spoilt.c_str());
             continue;
         }
+        // A machine that wakes even this test's own thread more than 2 ms
+        // late in over 1% of the cycles can't give the agent's threads
+        // their time either: the session is judged by the rule for the
+        // emulated and sanitized builds.
+        const bool loaded = st.harnessLate > st.cycles / 100;
+        if (loaded && !loose && !strict) {
+            std::printf("session %d: loaded machine, judged by the loose rule\n", attempt + 1);
+        }
         bool good;
         if (strict) {
             // on a quiet machine: every cycle, every command within 10 +- 3 ms
             good = st.missing == 0 && st.extra == 0 && st.outside == 0;
-        } else if (!loose) {
+        } else if (!loose && !loaded) {
             good = std::abs(st.median - 10000) <= 1500 && st.missing + st.extra + st.outside <= st.cycles / 10;
         } else {
             // a command later than the next perception counts as missing there and extra here
