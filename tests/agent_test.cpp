@@ -405,10 +405,6 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
         st.spoilt += " exit " + std::to_string(st.stopMs) + " ms after the close;";
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " unexpected commands, first: " << wrong[0];
-    // The skipped perception is reported and still gets the previous
-    // command. Under load the next perception may overtake it before the
-    // think thread takes it (only the newest is processed): then nothing is
-    // reported, and the session is spoilt.
     // The think thread waits for the next perception 40 ms after the last
     // one, so the close wakes it without one and it says so (a thread held
     // up by other load may still be in its cycle and has nothing to say).
@@ -416,6 +412,10 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
     if (err == agent.err()) {
         st.spoilt += " no report of the wake without a perception;";
     }
+    // The skipped perception is reported and still gets the previous
+    // command. Under load the next perception may overtake it before the
+    // think thread takes it (only the newest is processed): then nothing is
+    // reported, and the session is spoilt.
     const std::string skipped = "[Think Thread] the perception @ " + skippedTime + " is skipped.\n";
     if (err.empty()) {
         st.spoilt += " the old perception was overtaken;";
