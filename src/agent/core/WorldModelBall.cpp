@@ -27,10 +27,15 @@ const float BALL_VISION_ERROR[3] = {1.0f, 1.0f, 10.0f};
 /// squared x-y disagreement between seen and predicted velocity that
 /// restarts the estimate from vision, (m/s)^2
 const float RESTART_VEL_DIFF2 = 16.0f;
-/// squared speed above which a restarted velocity is not believed, (m/s)^2
-const float MAX_RESTART_SPEED2 = 2500.0f;
+/// squared speed above which a restarted velocity is not believed, (m/s)^2:
+/// the strongest kicks give about 10-12 m/s, so a faster jump is the ball
+/// put somewhere else (by the referee or a trainer), at rest
+const float MAX_RESTART_SPEED2 = 15.0f * 15.0f;
 /// a sighting later than this after the previous one carries no velocity
 const float MAX_SIGHTING_GAP = 1.0f;
+/// a restart takes the seen velocity only from sightings this close (two
+/// vision intervals): over a longer gap a jump says nothing of speed
+const float MAX_RESTART_GAP = 0.13f;
 const float OUR_SPEED = 0.4f;
 const float OPP_SPEED = 0.6f;
 const float INTERCEPT_HORIZON = 60.0f;
@@ -73,7 +78,10 @@ void WorldModel::updateBall()
         ball::predictBall(posSim, velSim);
 
     const Vector3f d = velSee - velSim;
-    bool restart = !fresh || d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2;
+    // a close sighting after the ball was put somewhere else gives its
+    // velocity at once
+    const bool seesVelocity = fresh && span <= MAX_RESTART_GAP && velSee.squareLength() <= MAX_RESTART_SPEED2;
+    bool restart = !fresh || d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2 || (!mBallVelKnown && seesVelocity);
     if (!restart) {
         mBallGlobalPos = posSim;
         mBallGlobalVel = velSim;
@@ -88,9 +96,8 @@ void WorldModel::updateBall()
         mBallGlobalPos = posSee;
         mG1RGlobalPos = posG1R;
         // a first sighting, or one after a long gap, tells nothing of speed
-        mBallGlobalVel = fresh ? velSee : Vector3f(0.0f, 0.0f, 0.0f);
-        if (!(mBallGlobalVel.squareLength() <= MAX_RESTART_SPEED2))
-            mBallGlobalVel.zero();
+        mBallVelKnown = seesVelocity;
+        mBallGlobalVel = seesVelocity ? velSee : Vector3f(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < 3; ++i)
             mBallPvekf[i].setP(BALL_VISION_ERROR[i] / sim_step, 0.0f, 0.0f, BALL_VISION_ERROR[i]);
     }
