@@ -138,11 +138,14 @@ const float standingCameraHeight = 0.54f;
  * ground with its x axis at heading @p heading (the torso then faces
  * heading + 90).
  */
-TransMatrixf standingCamera(float x, float y, float heading, float neck = 0, float tilt = 0)
+TransMatrixf standingCamera(float x, float y, float heading, float neck = 0, float tilt = 0,
+                            const std::map<unsigned int, float>& legs = {})
 {
     robot::humanoid::TJointAngles angles;
     for (const auto& dof : model().getDOFs())
         angles[dof.first] = 0.0f;
+    for (const auto& joint : legs)
+        angles[joint.first] = joint.second;
     angles[robot::humanoid::Nao::JID_NECK] = neck;
     angles[robot::humanoid::Nao::JID_HEAD] = tilt;
     robot::humanoid::TBoneMats inHead;
@@ -156,13 +159,15 @@ TransMatrixf standingCamera(float x, float y, float heading, float neck = 0, flo
     return cam;
 }
 
-/** The body lists of a robot standing on its left foot, neck and head at the given angles. */
+/** The body lists of a robot standing on one foot (@p foot), neck and head at the given angles. */
 std::string standingBody(float neck, float tilt,
-                         const std::string& imu = "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))")
+                         const std::string& imu = "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))",
+                         const std::string& foot = "lf")
 {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "(HJ (n hj1) (ax %.4f))(HJ (n hj2) (ax %.4f))", neck, tilt);
-    return imu + buf + "(FRP (n lf) (c 0 0 -0.02) (f 0 0 22))";
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "(HJ (n hj1) (ax %.4f))(HJ (n hj2) (ax %.4f))(FRP (n %s) (c 0 0 -0.02) (f 0 0 22))",
+                  neck, tilt, foot.c_str());
+    return imu + buf;
 }
 
 void expectNearPos(const Vector3f& got, const Vector3f& want, float tol, bool withZ = true)
@@ -422,7 +427,8 @@ TEST_F(WorldModelTest, AStandingRobotDoesNotMoveWithoutFlags)
     const Vector3f torso = wm().getBoneTrans(Humanoid::TORSO).p();
     for (int i = 1; i <= 60; ++i) {
         synthetic::Message d = at(3.00f + 0.02f * i);
-        d.body = standingBody(0, 0, "(GYR (n torso) (rt 0.3 -0.2 0.1))(ACC (n torso) (a 0.80 -0.50 9.70))");
+        d.body = standingBody(0, 0, "(GYR (n torso) (rt 0.3 -0.2 0.1))(ACC (n torso) (a 0.80 -0.50 9.70))",
+                              i % 20 < 10 ? "rf" : "lf"); // the weight goes from foot to foot
         if (i % 3 == 0)
             seeFlags(d, cam, {Vision::G2R}); // one flag: no fix from two
         ASSERT_TRUE(feed(d));
@@ -431,6 +437,39 @@ TEST_F(WorldModelTest, AStandingRobotDoesNotMoveWithoutFlags)
     }
     expectNearPos(wm().getBoneTrans(Humanoid::TORSO).p(), torso, 0.005f);
     EXPECT_TRUE(wm().isPlacedOnFeet());
+    EXPECT_EQ(wm().getMySupportFoot(), Humanoid::R_FOOT); // the last on the right
+}
+
+TEST_F(WorldModelTest, WeightGoingToTheOtherFootOfAStrideKeepsTheRobotInPlace)
+{
+    // straight legs in a stride, both feet flat: the left forward, the right
+    // back; the weight goes from the left foot to the right one
+    typedef robot::humanoid::Nao Nao;
+    const std::map<unsigned int, float> stride = {
+        {Nao::JID_LTHIGH, 20}, {Nao::JID_LANKLE, -20}, {Nao::JID_RTHIGH, -20}, {Nao::JID_RANKLE, 20}};
+    const std::string legs = "(HJ (n llj3) (ax 20))(HJ (n llj5) (ax -20))(HJ (n rlj3) (ax -20))(HJ (n rlj5) (ax 20))";
+    const TransMatrixf cam = standingCamera(2, -1, 45, 0, 0, stride);
+    synthetic::Message m = at(3.00f);
+    m.body = legs + standingBody(0, 0);
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.005f);
+    const Vector3f left = wm().getLeftFootTrans().p(), right = wm().getRightFootTrans().p();
+    // the feet stand apart along the way the robot faces
+    ASSERT_GT((left - right).length(), 0.1f);
+    // (a few millimetres apart in height: the legs are not quite straight
+    // between hip and ankle)
+    EXPECT_NEAR(left.z(), right.z(), 5e-3);
+    for (int i = 1; i <= 10; ++i) {
+        m = at(3.00f + 0.02f * i);
+        m.body = legs + standingBody(0, 0, "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))", i < 5 ? "lf" : "rf");
+        ASSERT_TRUE(feed(m));
+        expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.002f, false);
+        expectNearPos(wm().getLeftFootTrans().p(), left, 0.002f, false);
+        expectNearPos(wm().getRightFootTrans().p(), right, 0.002f, false);
+        EXPECT_NEAR(wm().getMyFaceDirection(), 45 + 90, 0.05);
+    }
+    EXPECT_EQ(wm().getMySupportFoot(), Humanoid::R_FOOT);
 }
 
 TEST_F(WorldModelTest, TurningHeadKeepsTheTorsoWithFewFlags)
@@ -461,6 +500,34 @@ TEST_F(WorldModelTest, TurningHeadKeepsTheTorsoWithFewFlags)
             EXPECT_NEAR(wm().getMyFaceDirection(), 30 + neck, 0.1) << k;
             expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.005f);
         }
+    }
+}
+
+TEST_F(WorldModelTest, TurningHeadKeepsTheTorsoOffItsFeet)
+{
+    // flags that no robot on its feet sees (the camera pitched up with every
+    // joint at 0): the pose from the flags alone; then the neck turns with
+    // one flag or none in view: the torso stays as it was
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 10);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    EXPECT_FALSE(wm().isPlacedOnFeet());
+    expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.01f);
+    const TransMatrixf torso = wm().getBoneTrans(Humanoid::TORSO);
+    for (int k = 1; k <= 9; ++k) {
+        m = at(3.00f + 0.02f * k);
+        char neck[64];
+        std::snprintf(neck, sizeof neck, "(HJ (n hj1) (ax %d))", 5 * k);
+        m.body = neck;
+        if (k % 3 == 0)
+            seeFlags(m, cam, {Vision::G2R});
+        ASSERT_TRUE(feed(m));
+        EXPECT_FALSE(wm().isPlacedOnFeet());
+        const TransMatrixf& t = wm().getBoneTrans(Humanoid::TORSO);
+        expectNearPos(t.p(), torso.p(), 1e-3f);
+        expectNearPos(t.o(), torso.o(), 1e-3f);
+        EXPECT_NEAR(wm().getMyFaceDirection(), 30 + 5 * k, 1.0) << k;
     }
 }
 
