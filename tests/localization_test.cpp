@@ -368,4 +368,14 @@ TEST(Localization, PoseInformationAndGroundFrames)
     EXPECT_NEAR(back.y, -3, 1e-6);
     EXPECT_NEAR(back.yaw, 2.5, 1e-5);
     EXPECT_NEAR(localization::distanceSigma(10), 0.0104, 1e-3);
+
+    // readings against a camera: exact ones cost nothing, one standard
+    // deviation off costs one
+    const localization::GroundPose at = {-4.0, 2.5, 0.7};
+    std::vector<localization::FlagSeen> seen = seenFrom(at, {F1L, G1L, G2L});
+    math::TransMatrixf cam = localization::groundTransform(at);
+    cam.transfer(cameraOnGround());
+    EXPECT_NEAR(localization::readingsChi2(seen.data(), 3, cam), 0, 1e-3);
+    seen[1].pol.y() += static_cast<float>(localization::HORIZONTAL_ANGLE_SIGMA);
+    EXPECT_NEAR(localization::readingsChi2(seen.data(), 3, cam), 1, 0.01);
 }

@@ -478,6 +478,30 @@ math::Vector3f polarOf(const math::TransMatrixf& camera, const math::Vector3f& g
     return math::Vector3f(static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]));
 }
 
+namespace {
+
+/// the weighted squared differences of one flag's reading from what the camera would see
+double readingChi2(const Frame& cam, const FlagSeen& flag)
+{
+    double pred[3];
+    polar(cam, toV3(flag.global), pred);
+    const double dd = (flag.pol.x() - pred[0]) / distanceSigma(flag.pol.x());
+    const double dh = wrapDeg(flag.pol.y() - pred[1]) / HORIZONTAL_ANGLE_SIGMA;
+    const double dv = wrapDeg(flag.pol.z() - pred[2]) / VERTICAL_ANGLE_SIGMA;
+    return dd * dd + dh * dh + dv * dv;
+}
+
+} // namespace
+
+double readingsChi2(const FlagSeen* flags, int count, const math::TransMatrixf& camera)
+{
+    const Frame cam = toFrame(camera);
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += readingChi2(cam, flags[i]);
+    return sum;
+}
+
 bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround,
                      GroundPose& pose)
 {

@@ -119,6 +119,9 @@ struct FlagSeen
 /** The polar reading of the field point @p global from the camera @p camera. */
 math::Vector3f polarOf(const math::TransMatrixf& camera, const math::Vector3f& global);
 
+/** The weighted sum of squared differences between the readings of @p count flags and what @p camera would see. */
+double readingsChi2(const FlagSeen* flags, int count, const math::TransMatrixf& camera);
+
 /**
  * A first ground pose from two or more flags, when nothing better is known:
  * the camera-frame flag positions, carried into the ground frame by

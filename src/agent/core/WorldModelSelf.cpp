@@ -44,6 +44,9 @@ const double GROUND_LOST_HEADING = 20.0 * math::PI_D / 180.0;
 /// the flags fit the pose when their readings are off by no more than this
 /// many squared standard deviations on average
 const double CHI2_PER_READING = 25.0;
+/// the flags say the robot is off its feet when a camera free of them fits
+/// this many times better
+const double OFF_FEET_FACTOR = 4.0;
 
 std::vector<Vision::FID> staticFlags(const Vision& v)
 {
@@ -220,7 +223,8 @@ void WorldModel::localizeOnGround(const Vision* v, int n)
                                             freshInfo);
         if (c >= 0.0 && (c <= limit || chi2 < 0.0 || c < chi2)) {
             if (c > limit && count >= 3) {
-                // the flags don't fit a robot on its feet: not standing
+                // flags that a camera free of the feet fits far better: the
+                // robot does not stand on them
                 TransMatrixf camera;
                 std::vector<Vector3f> P, l;
                 for (const FlagSeen& s : flags) {
@@ -228,8 +232,11 @@ void WorldModel::localizeOnGround(const Vision* v, int n)
                     l.push_back(Vision::calLocalRelPos(s.pol));
                 }
                 if (localization::fitPose(P.data(), l.data(), count, camera)) {
-                    mOnGround = false;
-                    return;
+                    const double free = localization::readingsChi2(flags.data(), count, camera);
+                    if (free <= limit && c > OFF_FEET_FACTOR * free) {
+                        mOnGround = false;
+                        return;
+                    }
                 }
             }
             pose = fresh;
