@@ -880,6 +880,23 @@ TEST_F(WorldModelTest, BallPutElsewhereTakesItsVelocityFromTheNextSighting)
     }
 }
 
+TEST_F(WorldModelTest, BallFarFromWhereItRolledAfterAGapIsPutThere)
+{
+    // a still ball, out of sight for 0.6 s, then seen 1.5 m away: too
+    // slow a jump for a velocity disagreement, too far for a rolling ball
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(0, 0, 0.042f));
+    ASSERT_TRUE(feed(m));
+    m = at(3.60f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(1.2f, 0.9f, 0.042f));
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getBallGlobalPos(), Vector3f(1.2f, 0.9f, 0.042f), 0.01f, false);
+    expectNearPos(wm().getBallGlobalVel(), Vector3f(0, 0, 0), 1e-6f);
+}
+
 TEST_F(WorldModelTest, PlayersFromTheirHeads)
 {
     GameState::setUnum(2);

@@ -123,8 +123,10 @@ def headscan(run):
     wall_end = time.monotonic() + 3 * len(SPOTS) * spot_seconds * run.slow + 30
     for i, spot in enumerate(SPOTS):
         if i > 0:
+            # (the game time before the command: the newest monitor frame may
+            # already show the robot carried)
+            carries.append(truth.latest().time - 0.04)
             truth.move_agent(UNUM, "Left", spot[0], spot[1], 0.4, spot[2])
-            carries.append(truth.latest().time)
             st.wait_until(lambda: near(spot), 10 * run.slow, "the player carried to spot %d" % (i + 1))
         spot_end = start + (i + 1) * spot_seconds
         next_at = truth.latest().time

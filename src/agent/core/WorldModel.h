@@ -6,10 +6,12 @@
 //
 // An update keeps the perception in a bounded history, predicts the next
 // perception from the action performed last, places the camera on the field
-// from the fixed flags (or by dead reckoning), runs the forward kinematics
-// of the whole body from it, works out the posture and the support foot, and
-// tracks the ball (motion model plus one Kalman filter per axis) and the
-// other players seen.
+// (on a robot standing on its feet: its height and tilt from the posture,
+// the rest from the flags seen and where the feet stood before; off its
+// feet: from the flags alone, or the torso kept as it was), runs the forward
+// kinematics of the whole body from it, works out the posture and the
+// support foot, and tracks the ball (motion model plus one Kalman filter per
+// axis) and the other players seen.
 //
 // Threads: everything runs on the think thread except getGameTime() and
 // getOurTeamIndex(), which any thread may call while an update runs.

@@ -33,6 +33,9 @@ const float RESTART_VEL_DIFF2 = 16.0f;
 const float MAX_RESTART_SPEED2 = 15.0f * 15.0f;
 /// a sighting later than this after the previous one carries no velocity
 const float MAX_SIGHTING_GAP = 1.0f;
+/// squared x-y distance between a sighting and the prediction that no
+/// rolling ball explains: the ball was put there, (m)^2
+const float MAX_POSITION_MISS2 = 0.5f * 0.5f;
 /// a restart takes the seen velocity only from sightings this close (two
 /// vision intervals): over a longer gap a jump says nothing of speed
 const float MAX_RESTART_GAP = 0.13f;
@@ -78,10 +81,15 @@ void WorldModel::updateBall()
         ball::predictBall(posSim, velSim);
 
     const Vector3f d = velSee - velSim;
+    // seen far from where it should be after a long gap: put somewhere else
+    // meanwhile (over a long gap the velocity disagreement of a jump is small)
+    const Vector3f miss = posSee - posSim;
+    const bool jumped = miss.x() * miss.x() + miss.y() * miss.y() > MAX_POSITION_MISS2;
     // a close sighting after the ball was put somewhere else gives its
     // velocity at once
     const bool seesVelocity = fresh && span <= MAX_RESTART_GAP && velSee.squareLength() <= MAX_RESTART_SPEED2;
-    bool restart = !fresh || d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2 || (!mBallVelKnown && seesVelocity);
+    bool restart = !fresh || jumped || d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2
+                   || (!mBallVelKnown && seesVelocity);
     if (!restart) {
         mBallGlobalPos = posSim;
         mBallGlobalVel = velSim;
