@@ -119,13 +119,9 @@ def headscan(run):
     st.wait_until(lambda: truth.latest().play_mode == "PlayOn" and truth.latest().time > 0,
                   10 * run.slow, "PlayOn with the game time running")
     start = truth.latest().time
-    carries = []              # game times of the trainer's moves
     wall_end = time.monotonic() + 3 * len(SPOTS) * spot_seconds * run.slow + 30
     for i, spot in enumerate(SPOTS):
         if i > 0:
-            # (the game time before the command: the newest monitor frame may
-            # already show the robot carried)
-            carries.append(truth.latest().time - 0.04)
             truth.move_agent(UNUM, "Left", spot[0], spot[1], 0.4, spot[2])
             st.wait_until(lambda: near(spot), 10 * run.slow, "the player carried to spot %d" % (i + 1))
         spot_end = start + (i + 1) * spot_seconds
@@ -163,6 +159,15 @@ def headscan(run):
         a = f.agent("Left", UNUM)
         if f.play_mode == "PlayOn" and f.time and f.time > 0 and a and f.ball:
             frames.setdefault(step_key(f.time), (tuple(a[0]), a[1], tuple(f.ball)))
+
+    # the carries as the truth shows them: from just after the last frame
+    # before a jump
+    carries, last = [], None
+    for key in sorted(frames):
+        if last is not None and math.dist(frames[key][0], last) > MAX_TORSO_STEP:
+            carries.append(key * 0.02 - 0.04 + 0.001)
+        last = frames[key][0]
+    st.check(len(carries) == len(SPOTS) - 1, "%d carries seen in the truth, not %d" % (len(carries), len(SPOTS) - 1))
 
     torso, heading, ball = [], [], []
     fastest = 0.0
