@@ -897,6 +897,39 @@ TEST_F(WorldModelTest, BallFarFromWhereItRolledAfterAGapIsPutThere)
     expectNearPos(wm().getBallGlobalVel(), Vector3f(0, 0, 0), 1e-6f);
 }
 
+TEST_F(WorldModelTest, BallAtRestJumpsAsAKickOnlyWithAKickerNear)
+{
+    // a ball lying still, then 0.6 m away one vision later (10 m/s): a
+    // kick when a player stands at it, put there by hand when nobody does
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    const struct
+    {
+        const char* what;
+        std::string players;
+        float speed;
+    } cases[] = {
+        {"nobody near", "", 0},
+        {"an opponent at the ball", playerText("Rival", 3, cam, Vector3f(-0.3f, 0.1f, 0.5f)), 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        for (float t : {3.00f, 3.06f, 3.12f}) {
+            synthetic::Message m = at(t);
+            seeFlags(m, cam, fourFlags);
+            seeBall(m, cam, Vector3f(0, 0, 0.042f));
+            m.players = c.players;
+            ASSERT_TRUE(feed(m));
+        }
+        synthetic::Message m = at(3.18f);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, Vector3f(0.6f, 0, 0.042f));
+        ASSERT_TRUE(feed(m));
+        expectNearPos(wm().getBallGlobalPos(), Vector3f(0.6f, 0, 0.042f), 0.02f, false);
+        EXPECT_NEAR(wm().getBallGlobalVel().x(), c.speed, 0.2);
+    }
+}
+
 TEST_F(WorldModelTest, PlayersFromTheirHeads)
 {
     GameState::setUnum(2);

@@ -310,6 +310,8 @@ private:
     float lastStepTime() const;
 
     void updateBall();
+    /** A foot of ours or a player seen stands near enough to kick the ball at @p ball. */
+    bool anyoneCanKick(const math::Vector3f& ball) const;
     void updatePlayers();
     void placePlayers(const perception::Vision::TTeamPolMap& seen, TPlayerPosMap& out) const;
     float predictInterceptBall(math::Vector3f& posBall, math::Vector3f& velBall, const math::Vector3f& pos,

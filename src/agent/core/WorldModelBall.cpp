@@ -39,6 +39,11 @@ const float MAX_POSITION_MISS2 = 0.5f * 0.5f;
 /// a restart takes the seen velocity only from sightings this close (two
 /// vision intervals): over a longer gap a jump says nothing of speed
 const float MAX_RESTART_GAP = 0.13f;
+/// a ball slower than this counts as lying still before a kick, (m/s)^2
+const float STILL_BEFORE_KICK2 = 1.0f;
+/// the farthest from a foot, or from a seen player's head (x-y), at which
+/// the ball can be kicked, m
+const float KICK_REACH = 0.7f;
 const float OUR_SPEED = 0.4f;
 const float OPP_SPEED = 0.6f;
 const float INTERCEPT_HORIZON = 60.0f;
@@ -51,6 +56,20 @@ float WorldModel::predictInterceptBall(Vector3f& posBall, Vector3f& velBall, con
                                        float maxTime) const
 {
     return ball::predictInterceptBall(posBall, velBall, pos, speed, maxTime);
+}
+
+bool WorldModel::anyoneCanKick(const Vector3f& ball) const
+{
+    auto near = [&ball](const Vector3f& p) {
+        return (p.xy() - ball.xy()).squareLength() < KICK_REACH * KICK_REACH;
+    };
+    if (humanoid() && (near(getLeftFootTrans().p()) || near(getRightFootTrans().p())))
+        return true;
+    for (const TPlayerPosMap* players : {&mTeammateGlobalPos, &mOpponentGlobalPos})
+        for (const auto& player : *players)
+            if (near(player.second))
+                return true;
+    return false;
 }
 
 void WorldModel::updateBall()
@@ -85,11 +104,16 @@ void WorldModel::updateBall()
     // meanwhile (over a long gap the velocity disagreement of a jump is small)
     const Vector3f miss = posSee - posSim;
     const bool jumped = miss.x() * miss.x() + miss.y() * miss.y() > MAX_POSITION_MISS2;
+    const bool disagrees = d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2;
     // a close sighting after the ball was put somewhere else gives its
     // velocity at once
-    const bool seesVelocity = fresh && span <= MAX_RESTART_GAP && velSee.squareLength() <= MAX_RESTART_SPEED2;
-    bool restart = !fresh || jumped || d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2
-                   || (!mBallVelKnown && seesVelocity);
+    bool seesVelocity = fresh && span <= MAX_RESTART_GAP && velSee.squareLength() <= MAX_RESTART_SPEED2;
+    // a ball at rest that jumps with nobody near enough to kick it was put
+    // somewhere else
+    if (seesVelocity && disagrees && mBallVelKnown && mBallGlobalVel.squareLength() < STILL_BEFORE_KICK2
+        && !anyoneCanKick(oldPos))
+        seesVelocity = false;
+    bool restart = !fresh || jumped || disagrees || (!mBallVelKnown && seesVelocity);
     if (!restart) {
         mBallGlobalPos = posSim;
         mBallGlobalVel = velSim;
