@@ -155,24 +155,6 @@ TEST(Localization, SingularFlagOffsetsKeepTheRotation)
     EXPECT_FLOAT_EQ(R(0, 1), 5);
 }
 
-TEST(Localization, BodyRotationTurnsBodyVectorsIntoTheField)
-{
-    const struct
-    {
-        Vector3f ang, in, out;
-    } cases[] = {
-        {Vector3f(0, 0, 0), Vector3f(1, 2, 3), Vector3f(1, 2, 3)},
-        {Vector3f(0, 0, 90), Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
-        {Vector3f(0, 90, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)},
-        {Vector3f(90, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
-    };
-    for (const auto& c : cases) {
-        const Vector3f r = localization::bodyRotation(c.ang) * c.in;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(r[i], c.out[i], 1e-6) << c.ang;
-    }
-}
-
 // ---- ball motion ---------------------------------------------------------------
 
 TEST(BallMotion, OneStepDecaysTheSpeedAndMoves)

@@ -612,18 +612,5 @@ double fitGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf&
     return chi2;
 }
 
-math::Matrix3x3f bodyRotation(const math::Vector3f& bodyAng)
-{
-    const float cx = math::cosDeg(bodyAng.x()), sx = math::sinDeg(bodyAng.x());
-    const float cy = math::cosDeg(bodyAng.y()), sy = math::sinDeg(bodyAng.y());
-    const float cz = math::cosDeg(bodyAng.z()), sz = math::sinDeg(bodyAng.z());
-    const float m[3][3] = {
-        {cz * cy, -sz * cx + cz * sy * sx, sz * sx + cz * sy * cx},
-        {sz * cy, cz * cx + sz * sy * sx, -cz * sx + sz * sy * cx},
-        {-sy, cy * sx, cy * cx},
-    };
-    return math::Matrix3x3f(m);
-}
-
 } // namespace localization
 } // namespace core

@@ -2,11 +2,11 @@
 #define CORE_LOCALIZATION_H
 
 // The geometry of self-localisation, free of any world-model state: where
-// the camera is from the seen distances of two or three fixed flags, how it
-// is turned from the camera-frame positions of three flags, the pose of a
-// frame lying level on the ground that best explains the flags seen from a
-// camera whose place in that frame the body's posture gives, and the torso
-// rotation of the torso angles.
+// the camera is from the seen distances of two or three fixed flags; how it
+// is turned from the camera-frame positions of three flags; its whole pose
+// from three or more; and the pose of a frame lying level on the ground that
+// best explains the flags seen from a camera whose place in that frame the
+// body's posture gives, each reading weighed by its noise.
 //
 // Camera frame: y along the line of sight, x to its right, z up. Field frame:
 // metres, our goal at x = -10.5, z up from the ground. Ground frame: a frame
@@ -144,12 +144,6 @@ bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf&
  */
 double fitGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround,
                      const GroundPose& prior, const PoseInfo& priorInfo, GroundPose& pose, PoseInfo& info);
-
-/**
- * The rotation Rz(z) * Ry(y) * Rx(x) of the torso angles @p bodyAng
- * (degrees), acting on column vectors: field = R * body.
- */
-math::Matrix3x3f bodyRotation(const math::Vector3f& bodyAng);
 
 } // namespace localization
 } // namespace core
