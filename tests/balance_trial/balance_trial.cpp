@@ -67,11 +67,11 @@ const std::vector<Push>& pushes()
         // lean forward: hips bent, ankles pushed down
         {"front",
          {{"laj1 -90 raj1 -90 llj3 60 rlj3 60 llj4 0 rlj4 0 llj5 45 rlj5 45", 0.4f}}},
-        // lift the left leg sideways and push with the right
+        // fall to the left: push with the right leg, tilt at the ankles
         {"left",
-         {{"llj2 45 rlj2 25 llj6 -45 rlj6 -25 llj3 0 rlj3 0 llj4 0 rlj4 0 llj5 0 rlj5 0 laj2 0 raj2 0", 0.4f}}},
-        {"right",
          {{"llj2 -25 rlj2 -45 llj6 25 rlj6 45 llj3 0 rlj3 0 llj4 0 rlj4 0 llj5 0 rlj5 0 laj2 0 raj2 0", 0.4f}}},
+        {"right",
+         {{"llj2 45 rlj2 25 llj6 -45 rlj6 -25 llj3 0 rlj3 0 llj4 0 rlj4 0 llj5 0 rlj5 0 laj2 0 raj2 0", 0.4f}}},
     };
     return p;
 }
