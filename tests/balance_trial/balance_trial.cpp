@@ -15,7 +15,8 @@
 // the dived pose is reached within 7 degrees, body angles, accelerometer;
 // with --joints also every joint angle.
 //
-// Usage: balance_trial --mode MODE [--chain NAME] [--hold S] [--joints]
+// Run by tests/trials/trial_balance.py. Usage: balance_trial --mode MODE
+//        [--chain NAME] [--hold S] [--joints]
 //        [--beam X Y DIR] -- AGENT-OPTIONS (port, unum, teamname)
 
 #include "action/Actions.h"
