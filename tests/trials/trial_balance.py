@@ -11,7 +11,7 @@ A fall run passes when the robot has been down (torso below 0.2 m) and then stan
 again: torso above 0.3 m and tilted less than 20 degrees from upright, held for 1 s.
 The time to stand runs from the first monitor frame with the torso below 0.2 m.
 A dive run passes when the player's pose test of the dived pose ("pituipq" within 7
-degrees) holds by the end of the dive chain and in every cycle of the hold, the head
+degrees) holds before the dive chain's time is out and in every cycle of the hold, the head
 stays below 0.2 m for the whole hold (ground truth), the hold lasts --hold seconds, and
 the robot then stands again as above (time to stand from the end of the hold).
 The last line gives the median and worst time to stand of the passing runs.
@@ -155,18 +155,22 @@ def dive(run, truth, player, t0):
     t_hold = st.wait_until(lambda: player.first("hold"), 10 * slow, "the dive played through")
     t_end = st.wait_until(lambda: player.first("watch"), (run.cfg.args.hold + 10) * slow, "the hold ended")
     hold = player.phase_lines("hold")
-    posed = [float(l[0]) for l in hold if l[6] == "1"]
-    st.check(posed and posed[0] <= t_hold + 0.021,
-             "dived pose not reached by the end of the dive chain (%.2f s): first at %s"
-             % (t_hold - t0, "%.2f s" % (posed[0] - t0) if posed else "never"))
-    st.check(len(posed) == len(hold), "dived pose lost in %d of %d cycles of the hold" % (len(hold) - len(posed), len(hold)))
+    # the dive task is done in the last cycle of its chain; the hold starts one cycle later
+    chain_end = t_hold - 0.02
+    posed = [float(l[0]) for l in player.phase_lines("dive") + hold if l[6] == "1"]
+    st.check(posed and posed[0] <= chain_end + 0.001,
+             "dived pose not reached within the dive chain's %.2f s: first at %s"
+             % (chain_end - t0, "%.2f s" % (posed[0] - t0) if posed else "never"))
+    held = [l for l in hold if l[6] == "1"]
+    st.check(len(held) == len(hold), "dived pose lost in %d of %d cycles of the hold" % (len(hold) - len(held), len(hold)))
     heads = [f.head_z for f in truth.frames() if t_hold <= f.time <= t_end and f.head_z is not None]
     st.check(heads and max(heads) < HEAD_MAX, "head not below %.1f m during the hold (highest %s)"
              % (HEAD_MAX, "%.3f m" % max(heads) if heads else "unknown"))
     st.check(t_end - t_hold >= run.cfg.args.hold - 0.05, "hold lasted %.2f s" % (t_end - t_hold))
     ts = st.wait_until(lambda: stands_from(truth.frames(), t_end), 40 * slow, "the robot standing again after the hold")
     TIMES.append(ts - t_end)
-    return {"dive_s": t_hold - t0, "head_max_m": max(heads), "hold_s": t_end - t_hold, "time_to_stand_s": ts - t_end}
+    return {"dive_chain_s": chain_end - t0, "pose_reached_s": posed[0] - t0, "head_max_m": max(heads),
+            "hold_s": t_end - t_hold, "time_to_stand_s": ts - t_end}
 
 
 def options(ap):
