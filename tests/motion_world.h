@@ -125,22 +125,15 @@ struct Sense
     void apply(bool keepHistory = false) const { wm().setTestPerception(perception(), keepHistory); }
 };
 
-/** Every motion test starts and ends with a new world model and new motion state. */
+/**
+ * Motion tests run on the real Nao. The state they change (world model,
+ * key-frame engine, head camera counter) is put back around every test by
+ * the tests' one reset (state_reset.h).
+ */
 class MotionTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { useNao(); }
-
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-
-    static void resetAll()
-    {
-        wm().reset();
-        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
-        engine().resetForTest();
-        task::CameraMotion::resetForTest();
-    }
 };
 
 } // namespace motion_test
