@@ -60,21 +60,12 @@ Sense& inBackStartPose(Sense& s) { return s.joint("llj3", 60.0f).joint("rlj3", 6
 class BalanceTest : public MotionTest
 {
 protected:
+    // the posture state and the counters are put back around every test by
+    // the tests' one reset (state_reset.h)
     void SetUp() override
     {
-        MotionTest::SetUp();
-        KeepBalance::resetForTest();
-        task::GetUpFromLie::resetForTest();
-        task::GetUpFromDive::resetForTest();
         engine().resetForTest(mDir.folder() + mDir.write("nao.txt", chains),
                               mDir.folder() + mDir.write("nao_pose.txt", poses));
-    }
-    void TearDown() override
-    {
-        KeepBalance::resetForTest();
-        task::GetUpFromLie::resetForTest();
-        task::GetUpFromDive::resetForTest();
-        MotionTest::TearDown();
     }
 
     /** The perception @p s at time @p t, with body angles @p ang. */
