@@ -4,8 +4,7 @@
 // The world as motion tests need it, without a server: the real Nao as the
 // process-wide robot, and perceptions of a chosen time, joint angles and
 // rates, accelerometer and vision, handed to the world model through its
-// test seam. The fixture leaves the world model and the motion state as a
-// new process has them, before and after each test.
+// test seam.
 
 #include <gtest/gtest.h>
 
