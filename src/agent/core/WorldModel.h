@@ -298,6 +298,19 @@ public:
     /** The polar reading of the last vision that held the ball. */
     void setTestBallPol(const math::Vector3f& pol) { ballLaPol = pol; }
     void setTestLastTimeSeeEnoughFlags(float t) { mLastTimeSeeEnoughFlags = t; }
+    /** The ground origin, and the walking direction that goes with it. */
+    void setTestOrigin(const math::TransMatrixf& origin);
+    /** The camera's field transform, and the facing direction that goes with it. */
+    void setTestVisionTrans(const math::TransMatrixf& vision);
+    /** A bone's field transform. */
+    void setTestBoneTrans(ESkeleton part, const math::TransMatrixf& t);
+    /** The team mates and opponents held, by uniform number. */
+    void setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& opps);
+    /** The newest vision received (null: none yet). */
+    void setTestLatestVision(boost::shared_ptr<const perception::Vision> v) { latestV = v; }
+    /** The remembered readings of the ball and the post G2R that the head search uses. */
+    const math::Vector3f& getTestLastBallPol() const { return lastBallPol; }
+    const math::Vector3f& getTestLastG2RPol() const { return lastG2RPol; }
 
 private:
     bool updatePerception(TPerceptionPtr p, TActionPtr lastAction);

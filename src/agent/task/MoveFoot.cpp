@@ -1,0 +1,76 @@
+#include "task/MoveFoot.h"
+
+#include "robot/humanoid/Humanoid.h"
+
+#include <algorithm>
+
+namespace task {
+
+using math::TransMatrixf;
+using math::Vector3f;
+using robot::humanoid::Humanoid;
+
+math::Vector2f MoveFoot::mPitchRatio(0.0f, 1.0f);
+
+namespace {
+
+void feetSizes(float& h, float& f)
+{
+    h = 0.0f;
+    f = 0.0f;
+    if (!robot::Robot::hasSingleton())
+        return;
+    const Humanoid* model = dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
+    if (model) {
+        h = model->getHalfFeetWidth();
+        f = model->getMinFootHeight();
+    }
+}
+
+} // namespace
+
+MoveFoot::MoveFoot(bool isLeft, const Vector3f& p, math::AngDeg ang, float duration, Task* primary)
+    : LowerLimbsMotion(duration, primary), mIsLeft(isLeft)
+{
+    float h, f;
+    feetSizes(h, f);
+    TransMatrixf& move = isLeft ? mDesiredFootL : mDesiredFootR;
+    TransMatrixf& stand = isLeft ? mDesiredFootR : mDesiredFootL;
+    move.rotationZ(ang);
+    move.p() = p;
+    stand.identity();
+    mDesiredFootL.p().x() -= h;
+    mDesiredFootR.p().x() += h;
+    mDesiredFootL.p().z() += f;
+    mDesiredFootR.p().z() += f;
+    avoidFootCollide(move, stand);
+    mTarget = move;
+}
+
+MoveFoot::MoveFoot(bool isLeft, float duration, Task* primary) : LowerLimbsMotion(duration, primary), mIsLeft(isLeft)
+{
+    float h, f;
+    feetSizes(h, f);
+    TransMatrixf& stand = isLeft ? mDesiredFootR : mDesiredFootL;
+    stand.identity();
+    stand.p() = Vector3f(isLeft ? h : -h, 0.0f, f);
+    mTarget.identity();
+}
+
+void MoveFoot::setSwingTargets(float forward, math::AngDeg rotateFoot, float bodyHeight)
+{
+    math::AngDeg dirR = mDesiredFootR.rotatedAngZ();
+    math::AngDeg dirL = mDesiredFootL.rotatedAngZ();
+    if (dirR > dirL)
+        std::swap(dirR, dirL);
+    const math::AngDeg dirBody = math::calBisectorTwoAngles(dirR, dirL);
+    mDesiredBody.rotationX(-10.0f);
+    mDesiredBody.rotateLocalZ(dirBody);
+    Vector3f mid = (mDesiredFootL.p() + mDesiredFootR.p()) * 0.5f;
+    mid.z() = bodyHeight;
+    mDesiredBody.p() = mid;
+    if (forward > 0.0f)
+        movingFoot().rotateLocalX(rotateFoot);
+}
+
+} // namespace task
