@@ -27,6 +27,7 @@ const char* const chains = "# chains of the engine tests\n"
                            "a3\npc 0.5 0 0 null 0\n\n"
                            "chg\npa 0.3 1 0 null 0\n\n"
                            "mirror\npm 0.4 1 0 null 1\n\n"
+                           "mirrorpart\npart 0.5 1 0 null 1\n\n"
                            "loop1\npa 0.1 0 0 loop2 0\n\n"
                            "loop2\npa 0.2 0 0 loop1 0\n\n"
                            "squat\npa 0.5 1 0 null 0\n";
@@ -35,7 +36,8 @@ const char* const poses = "pa\nllj3 10\trlj3 20\t\n\n"
                           "pc\nllj3 -10\t\n\n"
                           "pm\nllj2 5\tllj3 20\trlj3 -4\t\n\n"
                           "pwrap\nllj1 179\t\n\n"
-                          "pempty\n\n";
+                          "pempty\n\n"
+                          "part\nllj3 20\t\n\n";
 
 float speed(const boost::shared_ptr<action::Action>& a, const char* name)
 {
@@ -179,6 +181,17 @@ TEST_F(FixedAngleTraceTest, MirroredFramePlaysTheOtherSide)
     EXPECT_FLOAT_EQ(stored.jointAng(jid("llj3")), 20.0f);
     EXPECT_FLOAT_EQ(stored.jointAng(jid("llj2")), 5.0f);
     EXPECT_FLOAT_EQ(stored.jointAng(jid("rlj3")), -4.0f);
+}
+
+// A pose that holds only some joints, mirrored: the joints it does not hold
+// keep still rather than going to 0.
+TEST_F(FixedAngleTraceTest, MirroredPartialPoseMovesOnlyItsOwnJoints)
+{
+    Sense().at(3.0f).allJoints(0.0f).joint("llj3", 10.0f).joint("rlj3", 5.0f).apply();
+    boost::shared_ptr<action::Action> a = engine().controlPreferThan("mirrorpart", "*");
+    EXPECT_NEAR(speed(a, "rlj3"), 30.0f, 1e-2f); // 5 -> 20 in 0.5 s
+    EXPECT_FLOAT_EQ(speed(a, "llj3"), 0.0f);      // not in the mirrored pose: held
+    EXPECT_EQ(engine().desiredPose().jointMap().size(), 1u);
 }
 
 TEST_F(FixedAngleTraceTest, UnknownChainStandsStillUntilTakenOver)

@@ -8,6 +8,7 @@
 #include "action/JointAction.h"
 #include "controller/Timing.h"
 #include "motion_world.h"
+#include "robot/humanoid/SoccerBot.h"
 
 #include <boost/make_shared.hpp>
 
@@ -232,6 +233,28 @@ TEST_F(TimingTest, FeetForceSwingNeverGivesNaN)
     EXPECT_FLOAT_EQ(s, 0.0f);
     ASSERT_TRUE(direct.getDegree(jid("raj1"), s));
     EXPECT_FLOAT_EQ(s, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A model without arm dimensions (no shoulder width, no arm mass): the arm
+// forms write nothing that is not a number. The Nao is the robot again after.
+TEST(ArmMotionOtherModel, NoArmDimensionsGiveNoNaN)
+{
+    robot::Robot::init<robot::humanoid::SoccerBot056>(scene_files::realDataFolder());
+    const robot::humanoid::Humanoid& bot = robot::humanoid::Humanoid::getSingleton();
+    EXPECT_FLOAT_EQ(bot.getArmMass() * bot.getShoulderWidth(), 0.0f);
+    boost::shared_ptr<action::JointAction> ja = ArmMotion().control();
+    ArmMotion::TJointAngleMap angles;
+    ArmMotion().control(angles, math::Vector3f(0, 0, 0), math::Vector3f(0, 0, 0), math::Vector3f(0, 0, 0));
+    ArmMotion().control(angles);
+    robot::Robot::destrut();
+    motion_test::useNao();
+    EXPECT_TRUE(allFinite(ja));
+    for (const auto& e : angles)
+        EXPECT_TRUE(std::isfinite(e.second)) << e.first;
 }
 
 } // namespace

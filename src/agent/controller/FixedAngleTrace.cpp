@@ -26,6 +26,24 @@ const float frame_end = 0.005f;
 
 float now() { return core::WorldModel::GetSingleton().getSimTime(); }
 
+/// mirrors @p pose left for right. The mirror fills in the partner of every
+/// joint it swaps; the partners of joints that the pose does not hold are
+/// left out again, so that those joints keep still instead of going to 0.
+void mirror(JointPerception& pose)
+{
+    JointPerception held;
+    for (JointPerception::TJointMap::const_iterator it = pose.jointMap().begin(); it != pose.jointMap().end(); ++it)
+        held[it->first].setAngle(1.0f);
+    held.exchange();
+    pose.exchange();
+    JointPerception mirrored;
+    for (JointPerception::TJointMap::const_iterator it = held.jointMap().begin(); it != held.jointMap().end(); ++it) {
+        if (it->second.angle() != 0.0f)
+            mirrored[it->first] = pose.jointMap().at(it->first);
+    }
+    pose = mirrored;
+}
+
 /// one line without a trailing carriage return; false at the end of the
 /// stream. @p hadEnd tells whether a line end followed it.
 bool readLine(std::istream& is, std::string& line, bool& hadEnd)
@@ -178,7 +196,7 @@ void FixedAngleTrace::setCurrentTask(const std::string& task)
     mFootExchanged = mTask->changeFoot;
     mIsFinished = false;
     if (mFootExchanged)
-        mDesiredPose.exchange();
+        mirror(mDesiredPose);
 }
 
 FixedAngleTrace::TActionPtr FixedAngleTrace::control(const std::string& taskName)

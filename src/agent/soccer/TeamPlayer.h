@@ -26,6 +26,8 @@ public:
 
     /** The stance chain has played since the beam. */
     bool isInitDone() const { return mInitDone; }
+    /** Tests only: back to the state before the first cycle. */
+    void resetForTest() { mInitDone = false; }
 
 private:
     bool mInitDone;

@@ -1,0 +1,358 @@
+// Trial program for motions in the real server (tests only; not part of the
+// agent and not installed). It joins the server like the agent (scene, init,
+// wait for the uniform number, beam) and then runs one named motion in every
+// cycle, writing one line per cycle of what the robot sensed.
+//
+//   motion_trial [agent options] -- [--seconds S] [--beam X Y DIR] [--log FILE] MODE [ARGS...]
+//
+// Agent options are the agent's own (--server, --port, --teamname, --unum,
+// --formation_conf). --seconds ends the run after S seconds of simulation
+// time (default: until the server closes the link); --beam overrides the
+// formation's before-kick-off beam; --log writes the cycle lines to FILE
+// (default: standard output). The key-frame data are read from data/ of
+// the working directory.
+//
+// Cycle lines (tab-separated, after a header): simulation time, game time,
+// the key-frame engine's present frame, vision in this cycle (0/1), ball seen
+// (0/1), the ball's last polar reading (distance, horizontal and vertical
+// degrees), then every joint angle in degrees in id order.
+//
+// A new mode is one function that turns the mode's arguments into a
+// per-cycle function, plus its line in the table `modes` below.
+
+#include "action/Actions.h"
+#include "action/BeamAction.h"
+#include "action/InitAction.h"
+#include "action/JointAction.h"
+#include "configuration/Configuration.h"
+#include "controller/FixedAngleTrace.h"
+#include "core/Agent.h"
+#include "core/WorldModel.h"
+#include "robot/humanoid/Humanoid.h"
+#include "task/CameraMotion.h"
+
+#include <boost/function.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef boost::shared_ptr<action::Action> TActionPtr;
+typedef std::vector<std::string> TArgs;
+
+/** What a mode sees in each cycle. */
+struct Cycle
+{
+    /// seconds of simulation time since the first cycle after the beam
+    float sinceStart;
+};
+
+/** One cycle of a mode: the action to send (null: nothing). */
+typedef boost::function<TActionPtr(const Cycle&)> TModeCycle;
+
+core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+
+/** The head held still. */
+TActionPtr headStill()
+{
+    boost::shared_ptr<action::JointAction> head(new action::JointAction());
+    head->set4Search(0, 0.0f);
+    head->set4Search(1, 0.0f);
+    return head;
+}
+
+/** The head camera; without vision in this cycle the head keeps its last search speeds. */
+TActionPtr headCamera()
+{
+    if (wm().lastPerception().vision())
+        return task::CameraMotion(nullptr).perform();
+    boost::shared_ptr<action::JointAction> head(new action::JointAction());
+    head->set4Search(0, wm().getSearchSpeed().x());
+    head->set4Search(1, wm().getSearchSpeed().y());
+    return head;
+}
+
+TActionPtr join(TActionPtr head, TActionPtr body)
+{
+    boost::shared_ptr<action::Actions> acts(new action::Actions());
+    acts->add(head);
+    acts->add(body);
+    return acts;
+}
+
+/** "init" until it has played once, then "squat". */
+class Stance
+{
+public:
+    Stance() : mInitDone(false) {}
+    TActionPtr operator()()
+    {
+        if (mInitDone)
+            return engine().controlPreferThan("squat", "*");
+        TActionPtr a = engine().controlPreferThan("init", "*");
+        mInitDone = engine().isFinished() && engine().entryTaskName() == "init";
+        return a;
+    }
+
+private:
+    bool mInitDone;
+};
+
+bool argCount(const TArgs& a, size_t n, const char* mode)
+{
+    if (a.size() == n)
+        return true;
+    std::cerr << "motion_trial: mode " << mode << " takes " << n << " argument(s)" << std::endl;
+    return false;
+}
+
+// ---- modes ------------------------------------------------------------------------
+
+/** chain NAME: plays key-frame chain NAME over and over, head still. */
+TModeCycle chainMode(const TArgs& a)
+{
+    if (!argCount(a, 1, "chain"))
+        return TModeCycle();
+    const std::string name = a[0];
+    return [name](const Cycle&) { return join(headStill(), engine().controlPreferThan(name, "*")); };
+}
+
+/** stand: "init" once, then "squat", head still. */
+TModeCycle standMode(const TArgs& a)
+{
+    if (!argCount(a, 0, "stand"))
+        return TModeCycle();
+    Stance stance;
+    return [stance](const Cycle&) mutable { return join(headStill(), stance()); };
+}
+
+/** camera: the head camera alone, the body standing as in stand. */
+TModeCycle cameraMode(const TArgs& a)
+{
+    if (!argCount(a, 0, "camera"))
+        return TModeCycle();
+    Stance stance;
+    return [stance](const Cycle&) mutable {
+        TActionPtr head = headCamera();
+        return join(head, stance());
+    };
+}
+
+/**
+ * mirror SECONDS: a pose with the left arm raised forward and the right arm
+ * down, played as stored for SECONDS, then from a frame that mirrors it.
+ */
+TModeCycle mirrorMode(const TArgs& a)
+{
+    if (!argCount(a, 1, "mirror"))
+        return TModeCycle();
+    const float plain = static_cast<float>(std::atof(a[0].c_str()));
+    const robot::humanoid::Humanoid& model = robot::humanoid::Humanoid::getSingleton();
+    perception::JointPerception pose = engine().poseMap()["squat"];
+    pose[model.getJointSensorId("laj1")].setAngle(0.0f);
+    pose[model.getJointSensorId("laj2")].setAngle(30.0f);
+    pose[model.getJointSensorId("raj1")].setAngle(-90.0f);
+    engine().addPose("trial_asym", pose);
+    controller::FixedAngleTrace::Task t;
+    t.pose = "trial_asym";
+    t.time = 1.0f;
+    t.changeable = true;
+    t.next = "null";
+    engine().addTask("trial_asym", t);
+    t.changeFoot = true;
+    engine().addTask("trial_asym_mirrored", t);
+    return [plain](const Cycle& c) {
+        const char* name = c.sinceStart < plain ? "trial_asym" : "trial_asym_mirrored";
+        return join(headStill(), engine().controlPreferThan(name, "*"));
+    };
+}
+
+struct Mode
+{
+    const char* name;
+    const char* usage;
+    TModeCycle (*make)(const TArgs&);
+};
+
+const Mode modes[] = {
+    {"chain", "chain NAME        play key-frame chain NAME over and over", &chainMode},
+    {"stand", "stand             init once, then squat", &standMode},
+    {"camera", "camera            the head camera, standing as in stand", &cameraMode},
+    {"mirror", "mirror SECONDS    an asymmetric pose, mirrored after SECONDS", &mirrorMode},
+};
+
+void usage()
+{
+    std::cerr << "usage: motion_trial [agent options] -- [--seconds S] [--beam X Y DIR] [--log FILE] MODE [ARGS]\n"
+                 "modes:\n";
+    for (const Mode& m : modes)
+        std::cerr << "  " << m.usage << "\n";
+}
+
+// ---- the player --------------------------------------------------------------------
+
+class TrialPlayer : public core::Agent
+{
+public:
+    TrialPlayer(TModeCycle mode, std::ostream& out) : mMode(mode), mOut(out), mStart(-1.0f) {}
+
+    /** The agent's start-up: scene, init, the uniform number, then the beam to @p beam. */
+    bool join(const math::Vector3f* beam)
+    {
+        if (!core::Agent::init())
+            return false;
+        boost::shared_ptr<perception::Perception> p = sense();
+        if (!p || !wm().update(p))
+            return false;
+        const configuration::Configuration& conf = configuration::Configuration::GetSingleton();
+        perform(TActionPtr(new action::InitAction(conf.options().arg<std::string>("teamname"),
+                                                  conf.options().arg<unsigned int>("unum"))));
+        do {
+            p = sense();
+            if (!p || !wm().update(p))
+                return false;
+        } while (wm().getMyUnum() == 0);
+        perform(TActionPtr(new action::BeamAction(beam ? *beam : conf.formation().getMy().beforeKickOffBeam)));
+        return true;
+    }
+
+    TActionPtr think() override
+    {
+        const float now = wm().getSimTime();
+        if (mStart < 0.0f)
+            mStart = now;
+        Cycle c;
+        c.sinceStart = now - mStart;
+        TActionPtr act = mMode(c);
+        writeLine();
+        return act;
+    }
+
+    /** Sense, update, think and act in turn until @p seconds have passed (< 0: until the link ends). */
+    void runFor(float seconds)
+    {
+        for (;;) {
+            boost::shared_ptr<perception::Perception> p = sense();
+            if (!p)
+                break;
+            if (!wm().update(p, getLastAction()))
+                continue;
+            perform(think());
+            if (seconds >= 0.0f && wm().getSimTime() - mStart >= seconds)
+                break;
+        }
+    }
+
+    void writeHeader()
+    {
+        const robot::humanoid::Humanoid& model = robot::humanoid::Humanoid::getSingleton();
+        mOut << "time\tgame\tframe\tvision\tball\tball_d\tball_h\tball_v";
+        for (unsigned int id = 0; id < model.degreeOfFreedom(); ++id)
+            mOut << '\t' << model.getJointSensorName(id);
+        mOut << std::endl;
+    }
+
+private:
+    void writeLine()
+    {
+        const perception::Perception& p = wm().lastPerception();
+        const math::Vector3f& ball = wm().getBallLaPol();
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.2f\t%.2f\t%s\t%d\t%d\t%.3f\t%.2f\t%.2f", wm().getSimTime(),
+                      wm().getGameTime(), engine().currentTaskName().c_str(), p.vision() ? 1 : 0, wm().canISeeTheBall() ? 1 : 0,
+                      ball.x(), ball.y(), ball.z());
+        mOut << buf;
+        const robot::humanoid::Humanoid& model = robot::humanoid::Humanoid::getSingleton();
+        for (unsigned int id = 0; id < model.degreeOfFreedom(); ++id) {
+            std::snprintf(buf, sizeof buf, "\t%.2f", p.joints().jointAng(id));
+            mOut << buf;
+        }
+        mOut << '\n';
+        mOut.flush();
+    }
+
+    TModeCycle mMode;
+    std::ostream& mOut;
+    float mStart;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int split = argc;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            split = i;
+            break;
+        }
+    }
+    if (split >= argc - 1) {
+        usage();
+        return 2;
+    }
+    float seconds = -1.0f;
+    bool haveBeam = false;
+    math::Vector3f beam;
+    std::string logFile;
+    int i = split + 1;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        const std::string opt = argv[i];
+        if (opt == "--seconds" && i + 1 < argc) {
+            seconds = static_cast<float>(std::atof(argv[++i]));
+        } else if (opt == "--beam" && i + 3 < argc) {
+            beam.set(static_cast<float>(std::atof(argv[i + 1])), static_cast<float>(std::atof(argv[i + 2])),
+                     static_cast<float>(std::atof(argv[i + 3])));
+            haveBeam = true;
+            i += 3;
+        } else if (opt == "--log" && i + 1 < argc) {
+            logFile = argv[++i];
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (i >= argc) {
+        usage();
+        return 2;
+    }
+    const std::string modeName = argv[i];
+    const TArgs modeArgs(argv + i + 1, argv + argc);
+
+    configuration::Configuration& conf = configuration::Configuration::GetSingleton();
+    if (conf.init(split, argv) != configuration::Options::PARSE_OK)
+        return 2;
+    engine(); // the key frames, before the mode adds its own
+
+    TModeCycle cycle;
+    for (const Mode& m : modes) {
+        if (modeName == m.name)
+            cycle = m.make(modeArgs);
+    }
+    if (!cycle) {
+        usage();
+        return 2;
+    }
+
+    std::ofstream file;
+    if (!logFile.empty()) {
+        file.open(logFile.c_str());
+        if (!file) {
+            std::cerr << "motion_trial: can not write " << logFile << std::endl;
+            return 2;
+        }
+    }
+    TrialPlayer player(cycle, logFile.empty() ? std::cout : file);
+    if (!player.join(haveBeam ? &beam : nullptr))
+        return 1;
+    player.writeHeader();
+    player.runFor(seconds);
+    return 0;
+}
