@@ -272,8 +272,26 @@ TEST_F(LegMotionTest, NearMissStillBlends)
     EXPECT_FALSE(a->calJoints(mine));
     EXPECT_EQ(a->getDesiredJoints(), mine);
     next = mine;
-    b->calJoints(next);
+    EXPECT_EQ(b->solveJoints(next), LowerLimbsMotion::NEAR_MISS); // the answer kept from above
     expectSameSpeeds(got, controller::Timing().control(now, mine, 0.04f, next, 0.08f));
+}
+
+TEST_F(LegMotionTest, TheSolverAnswerIsKeptForTheSameTargets)
+{
+    Task root(-1.0f, nullptr);
+    auto a = boost::make_shared<SwingFoot>(true, false, Vector2f(0, 0.02f), 0.01f, 0, 2.5f, 0.35f, 0.08f, &root);
+    root.append(a);
+    root.perform();
+    const TAngles first = a->getDesiredJoints();
+    // the next cycle starts from another pose; the legs and arms keep their answer
+    Sense s;
+    s.at(1.02f).allJoints(0.0f).joint("llj3", 20).joint("llj4", -40).joint("hj1", 30).apply();
+    root.perform();
+    const TAngles& second = a->getDesiredJoints();
+    EXPECT_EQ(second.at(motion_test::jid("llj3")), first.at(motion_test::jid("llj3")));
+    EXPECT_EQ(second.at(motion_test::jid("rlj4")), first.at(motion_test::jid("rlj4")));
+    EXPECT_EQ(second.at(motion_test::jid("laj1")), first.at(motion_test::jid("laj1")));
+    EXPECT_EQ(second.at(motion_test::jid("hj1")), 30.0f); // the rest is this cycle's
 }
 
 TEST_F(LegMotionTest, MoveCoMFixesItsTargetsAtItsFirstCycle)
@@ -298,6 +316,8 @@ TEST_F(LegMotionTest, MoveCoMFixesItsTargetsAtItsFirstCycle)
 
     Task root(-1.0f, nullptr);
     auto m = boost::make_shared<MoveCoM>(Vector3f(0.01f, 0.02f, 0.3f), 0.2f, &root);
+    TAngles blended = wm().predictedPerception().joints().jointAngles();
+    m->solveJoints(blended); // as the follower of a leaf before it
     // before it starts: the targets a preceding leaf blends into
     expectVec(m->getDesiredFootL().p(), -h, 0, f);
     expectVec(m->getDesiredFootR().p(), h, 0, f);
@@ -319,6 +339,11 @@ TEST_F(LegMotionTest, MoveCoMFixesItsTargetsAtItsFirstCycle)
     EXPECT_NEAR(m->getDesiredFootL().a().z(), 1.0f, 1e-6f);
     expectVec(m->getDesiredFootR().p(), back.transform(footR.p()).x(), back.transform(footR.p()).y(), f);
     EXPECT_NEAR(m->getDesiredFootR().rotatedAngZ(), 15.0f, 1e-3f);
+
+    // its joints follow the fixed targets, not the ones a leaf before it blended into
+    TAngles fixedJoints = wm().predictedPerception().joints().jointAngles();
+    m->calJoints(fixedJoints);
+    EXPECT_EQ(m->getDesiredJoints(), fixedJoints);
 
     // later cycles keep them, wherever the body has gone since
     const TransMatrixf fixedL = m->getDesiredFootL();

@@ -30,6 +30,9 @@
 #include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
 #include "task/CameraMotion.h"
+#include "task/LowerLimbsMotion.h"
+#include "task/Walk.h"
+#include "task/WalkSlow.h"
 
 #include <boost/function.hpp>
 
@@ -174,6 +177,110 @@ TModeCycle mirrorMode(const TArgs& a)
     };
 }
 
+/**
+ * walk LOG SETTLE [slow] X Y DIR [X Y DIR ...]: stands as in stand for
+ * SETTLE seconds and until the game is in PlayOn, then walks through the
+ * course of targets (field x, y and final direction) one after the other,
+ * with a new walk handed to the running one in every cycle as the behaviour
+ * does; "slow" walks with the slow walk. Each target counts as reached when
+ * the walk ends itself. Writes one line per cycle to LOG: time, target
+ * index (-1 standing first, the target count once done), the origin and
+ * walking direction the world model holds, whether the walk ended this cycle,
+ * the running totals of leg motions by the leg solver's answer (solved,
+ * near miss, missed), the team mates the world model holds, and the walk's
+ * obstacle count and planned point.
+ */
+TModeCycle walkMode(const TArgs& a)
+{
+    const bool slow = a.size() > 2 && a[2] == "slow";
+    const size_t first = slow ? 3 : 2;
+    if (a.size() < first + 3 || (a.size() - first) % 3 != 0) {
+        std::cerr << "motion_trial: mode walk takes LOG SETTLE [slow] and triples X Y DIR" << std::endl;
+        return TModeCycle();
+    }
+    struct State
+    {
+        std::ofstream log;
+        float settle = 0.0f;
+        bool slow = false;
+        std::vector<math::Vector3f> course;
+        int index = -1;
+        Stance stance;
+        boost::shared_ptr<task::Task> root{new task::Task(-1.0f, nullptr)};
+        std::vector<const task::Task*> leaves;
+        int solved[3] = {0, 0, 0};
+    };
+    boost::shared_ptr<State> st(new State());
+    st->log.open(a[0].c_str());
+    st->settle = static_cast<float>(std::atof(a[1].c_str()));
+    st->slow = slow;
+    for (size_t i = first; i + 2 < a.size(); i += 3)
+        st->course.push_back(math::Vector3f(static_cast<float>(std::atof(a[i].c_str())),
+                                            static_cast<float>(std::atof(a[i + 1].c_str())),
+                                            static_cast<float>(std::atof(a[i + 2].c_str()))));
+    st->log << "time\ttarget\tx\ty\twalkdir\treached\tik_solved\tik_near\tik_missed\tmates\tblocks\tplan_x\tplan_y"
+            << std::endl;
+    return [st](const Cycle& c) -> TActionPtr {
+        TActionPtr head = headCamera();
+        TActionPtr body;
+        bool reached = false;
+        int blocks = -1;
+        math::Vector2f plan(0, 0);
+        if (st->index < 0) {
+            body = st->stance();
+            if (c.sinceStart >= st->settle && wm().getPlayMode() == serversetting::PM_PLAY_ON)
+                st->index = 0;
+        }
+        if (st->index >= 0 && st->index < static_cast<int>(st->course.size())) {
+            const math::Vector3f& t = st->course[st->index];
+            const math::Vector2f target(t.x(), t.y());
+            boost::shared_ptr<task::Task> w;
+            if (st->slow)
+                w.reset(new task::WalkSlow(target, t.z(), false, nullptr));
+            else
+                w.reset(new task::Walk(target, t.z(), false, false, false, math::Vector3f(0.01f, 0.01f, 3.0f), 0,
+                                       false, false, nullptr));
+            boost::shared_ptr<task::Task> front = st->root->getFirstSubTask();
+            if (!front || !front->revise(w))
+                st->root->append(w);
+            body = st->root->perform();
+            front = st->root->getFirstSubTask();
+            if (const task::Walk* fw = dynamic_cast<const task::Walk*>(front.get())) {
+                blocks = static_cast<int>(fw->getBlocks().size());
+                plan = fw->getPlanTarget();
+            } else if (const task::WalkSlow* sw = dynamic_cast<const task::WalkSlow*>(front.get())) {
+                blocks = static_cast<int>(sw->getBlocks().size());
+                plan = sw->getPlanTarget();
+            }
+            if (front && front->isDone()) {
+                st->root->clear();
+                reached = true;
+                ++st->index;
+            }
+            // the leg solver's answer, once per leg motion
+            boost::shared_ptr<task::Task> leaf = st->root->getFirstOfAllSubTask();
+            const task::LowerLimbsMotion* legs = dynamic_cast<const task::LowerLimbsMotion*>(leaf.get());
+            if (legs && (st->leaves.empty() || st->leaves.back() != legs)) {
+                st->leaves.push_back(legs);
+                task::LowerLimbsMotion::TJointAngleMap probe = wm().predictedPerception().joints().jointAngles();
+                ++st->solved[legs->solveJoints(probe)];
+            }
+        }
+        if (!body) {
+            boost::shared_ptr<action::JointAction> rest(new action::JointAction());
+            rest->fill(0.0f);
+            body = rest;
+        }
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f",
+                      wm().getSimTime(), st->index, wm().getMyOrigin2D().x(), wm().getMyOrigin2D().y(),
+                      wm().getMyWalkDirection(), reached ? 1 : 0, st->solved[0], st->solved[1], st->solved[2],
+                      static_cast<int>(wm().getOurGlobalPos().size()), blocks, plan.x(), plan.y());
+        st->log << buf << std::endl;
+        return join(head, body);
+    };
+}
+
 struct Mode
 {
     const char* name;
@@ -186,6 +293,7 @@ const Mode modes[] = {
     {"stand", "stand             init once, then squat", &standMode},
     {"camera", "camera            the head camera, standing as in stand", &cameraMode},
     {"mirror", "mirror SECONDS    an asymmetric pose, mirrored after SECONDS", &mirrorMode},
+    {"walk", "walk LOG SETTLE [slow] X Y DIR...  stand SETTLE s, then walk through the targets", &walkMode},
 };
 
 void usage()

@@ -2,10 +2,13 @@
 
 #include "controller/Timing.h"
 #include "core/WorldModel.h"
+#include "robot/device/joint/Joint.h"
+#include "robot/humanoid/Bone.h"
 #include "robot/humanoid/Humanoid.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace task {
 
@@ -31,6 +34,32 @@ float rotationBetweenDeg(const TransMatrixf& a, const TransMatrixf& b)
     if (c < -1)
         c = -1;
     return static_cast<float>(std::acos(c) * 180.0 / 3.141592653589793);
+}
+
+/** The joints that calJoints writes: both legs and both arms. */
+std::vector<unsigned int> solvedJointIds()
+{
+    std::vector<unsigned int> ids;
+    const Humanoid* h = model();
+    if (!h)
+        return ids;
+    const Humanoid::ESkeleton feet[2] = {Humanoid::L_FOOT, Humanoid::R_FOOT};
+    for (Humanoid::ESkeleton foot : feet) {
+        Humanoid::TBoneRoute route;
+        if (!h->findRoute(Humanoid::TORSO, foot, route))
+            continue;
+        for (const auto& bone : route)
+            if (bone && bone->joint())
+                for (unsigned int axis = 0; axis < bone->dofCount(); ++axis)
+                    ids.push_back(bone->joint()->DOF(axis).id);
+    }
+    static const char* const arms[8] = {"laj1", "laj2", "laj3", "laj4", "raj1", "raj2", "raj3", "raj4"};
+    for (const char* name : arms) {
+        const int id = h->getJointSensorId(name);
+        if (id >= 0)
+            ids.push_back(static_cast<unsigned int>(id));
+    }
+    return ids;
 }
 
 } // namespace
@@ -68,6 +97,24 @@ bool LowerLimbsMotion::calJoints(TJointAngleMap& angles) const
 }
 
 LowerLimbsMotion::ESolution LowerLimbsMotion::solveJoints(TJointAngleMap& angles) const
+{
+    if (!mSolved) {
+        TJointAngleMap work = angles;
+        mSolution = solve(work);
+        mSolvedJoints.clear();
+        for (unsigned int id : solvedJointIds()) {
+            const auto it = work.find(id);
+            if (it != work.end())
+                mSolvedJoints[id] = it->second;
+        }
+        mSolved = true;
+    }
+    for (const auto& e : mSolvedJoints)
+        angles[e.first] = e.second;
+    return mSolution;
+}
+
+LowerLimbsMotion::ESolution LowerLimbsMotion::solve(TJointAngleMap& angles) const
 {
     if (calJoints(angles))
         return SOLVED;
@@ -117,7 +164,7 @@ boost::shared_ptr<action::Action> LowerLimbsMotion::perform()
     const perception::JointPerception& now = wm.predictedPerception().joints();
     mDesiredJoints = now.jointAngles();
     // a leg the solver can't place still moves towards its answer
-    calJoints(mDesiredJoints);
+    solveJoints(mDesiredJoints);
     const float t = getRemainTime();
 
     controller::Timing timing;

@@ -63,7 +63,13 @@ public:
      * only when both legs are solved; the arms are written in any case.
      */
     bool calJoints(TJointAngleMap& angles) const;
-    /** calJoints with the size of the worse leg's miss. */
+    /**
+     * calJoints with the size of the worse leg's miss. The answer for the
+     * present targets is worked out once and kept (the solver is the costly
+     * part of a cycle, and a leaf is solved first as the follower of the leaf
+     * before it): later calls write the kept leg and arm angles into
+     * @p angles.
+     */
     ESolution solveJoints(TJointAngleMap& angles) const;
 
     const TJointAngleMap& getDesiredJoints() const { return mDesiredJoints; }
@@ -76,6 +82,9 @@ public:
                         const TJointAngleMap& angles, float& posMiss, float& angMiss);
 
 protected:
+    /** Forgets the kept answer of the solver; call after changing a target. */
+    void targetsChanged() { mSolved = false; }
+
     /** Hook after the feet are placed; leaves both targets as they are. */
     void avoidFootCollide(math::TransMatrixf& moveFoot, const math::TransMatrixf& supFoot);
 
@@ -87,6 +96,15 @@ protected:
     math::TransMatrixf mDesiredFootR;
     /// this cycle's joint angles (filled by perform)
     TJointAngleMap mDesiredJoints;
+
+private:
+    ESolution solve(TJointAngleMap& angles) const;
+
+    /// the solver's answer for the present targets is kept
+    mutable bool mSolved = false;
+    mutable ESolution mSolution = MISSED;
+    /// the leg and arm angles of that answer
+    mutable TJointAngleMap mSolvedJoints;
 };
 
 } // namespace task

@@ -52,6 +52,7 @@ void MoveCoM::updateSubTaskList()
             targets[i]->p().z() = f;
         }
         mIsStarted = true;
+        targetsChanged();
     }
     Task::updateSubTaskList();
 }

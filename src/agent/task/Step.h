@@ -1,0 +1,115 @@
+#ifndef TASK_STEP_H
+#define TASK_STEP_H
+
+// One walking step: the swing of one foot from where the previous step left
+// it to a new place, with a turn of the body. The constructor turns the
+// walk's wish into a step size and turn within fixed limits (of size, of
+// change from the previous step and of turn), picks the duration and the
+// lift, and splits the swing into equal sub-steps, each a task::SwingFoot
+// with the foot on a parabola; the task tree plays them in turn.
+//
+// Frame: sizes are 2-D vectors in the walking frame, x sideways (positive
+// to the right of the walking direction), y forward, metres. Turns are
+// degrees, positive to the left. A left step swings the left foot.
+//
+// The limits are class-wide and shared with the walk's planning; the
+// constructor rewrites the forward size limit every time and lowers the turn
+// limit for good after a long step. Think thread only.
+
+#include "task/Task.h"
+
+#include "math/Angle.h"
+#include "math/TVector.h"
+
+namespace task {
+
+class Step : public Task
+{
+public:
+    typedef boost::shared_ptr<const Step> TConstStepPtr;
+
+    /**
+     * @p isLeft: the left foot swings; @p bull: an opponent is close (lower
+     * lift); @p size, @p dir: the wished size and turn; @p preStep: the
+     * walk's previous step, null for the first; @p bodyHeight: the torso
+     * height held; @p shouldback: the walk faces the way ahead (larger step,
+     * longer duration, taller sub-steps without the landing one); @p Target:
+     * the walk's planned point (no effect); @p isTuring: turning on the spot;
+     * @p sideWalk: walking sideways (the forward wish is dropped);
+     * @p is4Kick: the approach to a kick.
+     */
+    Step(bool isLeft, bool bull, const math::Vector2f& size, math::AngDeg dir, TConstStepPtr preStep,
+         float bodyHeight, bool shouldback, math::Vector2f Target, bool isTuring, bool sideWalk, bool is4Kick,
+         Task* primary);
+
+    /** At most one sub-step left and readings of the foot-pressure sensors 0 and 1. */
+    bool isTerminable() const override;
+    bool isDone() const override;
+    /** The running sub-step's action; all joints at rest when there is none. */
+    boost::shared_ptr<action::Action> perform() override;
+
+    bool isLeft() const { return mIsLeft; }
+    const math::Vector2f& size() const { return mSize; }
+    const math::Vector2f& sizeAcc() const { return mSizeAcc; }
+    math::AngDeg dir() const { return mDir; }
+    float getTotalTime() const { return mTotalTime; }
+    float getSwingHeight() const { return mSwingHeight; }
+    bool getTimeControl() const { return timeControl; }
+    const math::Vector3f& getBodyAng() const { return bodyAng; }
+    const math::Vector2f& getMyOri2d() const { return myOri2d; }
+    /** Sub-steps left. */
+    float getSubSize() const { return static_cast<float>(mSubTaskList.size()); }
+
+    static const math::Vector2f& getMaxSizeAcc() { return mMaxSizeAcc; }
+    static math::Vector2f getMaxSize() { return mMaxSize; }
+    static math::AngDeg getMaxDirAcc() { return mMaxDirAcc; }
+    static math::AngDeg getMaxDir() { return mMaxDir; }
+    static float getStepTime() { return mStepTime; }
+
+    /**
+     * The world model's mean perception interval as motion timing uses it:
+     * kept within [0.02, 0.06] s, so that a history that starts at time 0
+     * on a server whose clock already runs, or one without any interval,
+     * gives a sensible sub-step.
+     */
+    static float motionStepTime();
+    /** The sub-step length for a mean perception interval @p avg: whole pairs of 0.02 s cycles. */
+    static float subStepTime(float avg);
+    /** The number of sub-steps of @p stepTime in @p totalTime, rounded up, at least @p least. */
+    static int subStepCount(float totalTime, float stepTime, int least);
+
+    /** Tests only: the class-wide limits as at program start. */
+    static void resetForTest();
+
+private:
+    /// this step swings the left foot
+    bool mIsLeft;
+    /// the duration was stretched by the time-control rule
+    bool timeControl;
+    /// planned duration, seconds
+    float mTotalTime;
+    /// highest lift of the swing foot, metres
+    float mSwingHeight;
+    /// the step size finally chosen
+    math::Vector2f mSize;
+    /// change of size from the previous step
+    math::Vector2f mSizeAcc;
+    /// the robot's origin on the field when the step was made
+    math::Vector2f myOri2d;
+    /// the step's turn, degrees
+    math::AngDeg mDir;
+    /// the torso angles when the step was made, degrees
+    math::Vector3f bodyAng;
+
+    static math::Vector2f mMaxSizeAcc;
+    static math::Vector2f mMinSize;
+    static math::Vector2f mMaxSize;
+    static math::AngDeg mMaxDirAcc;
+    static math::AngDeg mMaxDir;
+    static math::AngDeg mMinDir;
+    static float mStepTime;
+};
+
+} // namespace task
+
+#endif
