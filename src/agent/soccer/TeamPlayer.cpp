@@ -1,13 +1,8 @@
 #include "soccer/TeamPlayer.h"
 
-#include "action/Actions.h"
 #include "action/BeamAction.h"
-#include "action/InitAction.h"
-#include "action/JointAction.h"
-#include "configuration/Configuration.h"
 #include "controller/FixedAngleTrace.h"
 #include "core/WorldModel.h"
-#include "task/CameraMotion.h"
 
 namespace soccer {
 
@@ -15,21 +10,12 @@ TeamPlayer::TeamPlayer() : mInitDone(false) {}
 
 bool TeamPlayer::init()
 {
-    if (!core::Agent::init()) {
+    if (!Player::init()) {
         return false;
     }
-    // the key frames are read here, before the cycle starts
-    controller::FixedAngleTrace::GetSingleton();
     core::WorldModel& wm = core::WorldModel::GetSingleton();
-    boost::shared_ptr<perception::Perception> p = sense();
-    if (!p || !wm.update(p)) {
-        return false;
-    }
-    const configuration::Configuration& conf = configuration::Configuration::GetSingleton();
-    perform(boost::shared_ptr<action::Action>(new action::InitAction(
-        conf.options().arg<std::string>("teamname"), conf.options().arg<unsigned int>("unum"))));
-
     // Wait, one message at a time, until the server has given us a number.
+    boost::shared_ptr<perception::Perception> p;
     do {
         p = sense();
         if (!p || !wm.update(p)) {
@@ -37,38 +23,20 @@ bool TeamPlayer::init()
         }
     } while (wm.getMyUnum() == 0);
 
-    perform(boost::shared_ptr<action::Action>(
-        new action::BeamAction(conf.formation().getMy().beforeKickOffBeam)));
+    perform(TActionPtr(new action::BeamAction(myFormation().beforeKickOffBeam)));
     return true;
 }
 
-boost::shared_ptr<action::Action> TeamPlayer::headAction()
-{
-    const core::WorldModel& wm = core::WorldModel::GetSingleton();
-    if (wm.lastPerception().vision())
-        return task::CameraMotion(nullptr).perform();
-    // no vision this cycle: the head keeps turning as it last did
-    boost::shared_ptr<action::JointAction> head(new action::JointAction());
-    head->set4Search(0, wm.getSearchSpeed().x());
-    head->set4Search(1, wm.getSearchSpeed().y());
-    return head;
-}
-
-boost::shared_ptr<action::Action> TeamPlayer::think()
+Player::TActionPtr TeamPlayer::stance()
 {
     controller::FixedAngleTrace& engine = controller::FixedAngleTrace::GetSingleton();
-    boost::shared_ptr<action::Action> body;
     if (!mInitDone) {
         // upright while the beam takes effect, then down into the squat
-        body = engine.controlPreferThan("init", "*");
+        TActionPtr body = engine.controlPreferThan("init", "*");
         mInitDone = engine.isFinished() && engine.entryTaskName() == "init";
-    } else {
-        body = engine.controlPreferThan("squat", "*");
+        return body;
     }
-    boost::shared_ptr<action::Actions> acts(new action::Actions());
-    acts->add(headAction());
-    acts->add(body);
-    return acts;
+    return engine.controlPreferThan("squat", "*");
 }
 
 } // namespace soccer
