@@ -10,6 +10,7 @@
 #include "action/Action.h"
 #include "perception_fixtures.h"
 #include "soccer_world.h"
+#include "state_reset.h"
 
 #include <string>
 #include <vector>
@@ -23,12 +24,6 @@ namespace {
 
 class PlayerReplay : public SoccerTest
 {
-protected:
-    void TearDown() override
-    {
-        CommUnit::GetSingleton().disconnect();
-        SoccerTest::TearDown();
-    }
 };
 
 /** Every skill in turn, 40 cycles each; a beam before kick-off. */
@@ -61,8 +56,7 @@ TEST_F(PlayerReplay, RecordingsRunThroughTheWholePlayerWithFiniteCommands)
     for (Formation::PlayerType type : {Formation::PT_GOALKEEPER, Formation::PT_DEFENDER_CENTRAL}) {
         for (const std::string& log : logs) {
             SCOPED_TRACE(log + " type " + std::to_string(type));
-            resetAll();
-            resetSoccer();
+            test_state::resetForTest();
             CommUnit& comm = CommUnit::GetSingleton();
             comm.connect(perception_test::fixturePath(log), -1);
             RecordingPlayer player;

@@ -1,6 +1,8 @@
 #include "soccer/TeamPlayer.h"
 
 #include "action/BeamAction.h"
+#include "action/InitAction.h"
+#include "configuration/Configuration.h"
 #include "controller/FixedAngleTrace.h"
 #include "core/WorldModel.h"
 
@@ -10,15 +12,23 @@ TeamPlayer::TeamPlayer() : mInitDone(false) {}
 
 bool TeamPlayer::init()
 {
-    if (!Player::init()) {
+    // the stand-in keeps its own start-up and its diagnostics
+    if (!core::Agent::init()) {
         return false;
     }
+    // the key frames are read here, before the cycle starts
+    controller::FixedAngleTrace::GetSingleton();
     core::WorldModel& wm = core::WorldModel::GetSingleton();
+    if (!startupMessage(sense(), "TeamPlayer::init()", "at the start-up")) {
+        return false;
+    }
+    const configuration::Configuration& conf = configuration::Configuration::GetSingleton();
+    perform(TActionPtr(new action::InitAction(conf.options().arg<std::string>("teamname"),
+                                              conf.options().arg<unsigned int>("unum"))));
+
     // Wait, one message at a time, until the server has given us a number.
-    boost::shared_ptr<perception::Perception> p;
     do {
-        p = sense();
-        if (!p || !wm.update(p)) {
+        if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came")) {
             return false;
         }
     } while (wm.getMyUnum() == 0);
