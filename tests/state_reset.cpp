@@ -14,6 +14,7 @@
 #include "task/CameraMotion.h"
 #include "task/FallAndGetUp.h"
 #include "task/KeepBalance.h"
+#include "task/Step.h"
 
 namespace test_state {
 
@@ -48,6 +49,7 @@ void resetForTest()
     task::KeepBalance::resetForTest();
     task::GetUpFromLie::resetForTest();
     task::GetUpFromDive::resetForTest();
+    task::Step::resetForTest();
     if (soccer::TeamPlayer::HasSingleton())
         soccer::TeamPlayer::GetSingleton().resetForTest();
 }
