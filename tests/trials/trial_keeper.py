@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Trial: the goalkeeper dives at shots inside the posts and not at wide balls.
 
-The goalkeeper (1) alone in PlayOn. For each shot the trainer puts the ball at rest about
-3 m in front of our goal (inside the 3.5 m at which the save looks at the ball), lets the
-keeper see it, puts the keeper back on (-10, 0) facing the field and after 1 s of game
-time sends the ball at --speed m/s
+The goalkeeper (1) alone. For each shot the trainer sets BeforeKickOff (the keeper gets up
+if it lies, is beamed back to its spot and squats there), puts the ball at rest about 3 m
+in front of our goal (inside the 3.5 m at which the save looks at the ball), lets the keeper
+see it for 2 s, then sets PlayOn and sends the ball at --speed m/s
 towards a point on our goal line: inside the posts (0.45-0.9 m to a side of the centre)
 or wide (2.8-3.5 m to a side). A dive is the torso coming below 0.2 m within 2.5 s of game
 time after the shot. Between shots the keeper gets up and goes back by itself. Needed:
@@ -64,46 +64,37 @@ def keeper(run):
     shots = [("in", s) for s in range(args.shots)] + [("wide", s) for s in range(args.shots)]
     rnd.shuffle(shots)
     dives = {"in": 0, "wide": 0}
-    lows = []
-    moved_falls = 0
     for kind, _ in shots:
         st.check(agent.returncode is None, "the keeper ended: status %s" % agent.returncode)
-        truth.play_mode("PlayOn")
-        stand_up()
+        # Before kick-off the keeper gets up if it lies, is beamed back to its spot and
+        # squats there; in PlayOn it would go for a ball at rest, being alone and so
+        # always our player fastest to it.
+        truth.play_mode("BeforeKickOff")
         side = rnd.choice((-1.0, 1.0))
-        start = (-10.5 + rnd.uniform(2.7, 3.0), rnd.uniform(-0.8, 0.8))
+        start = (-10.5 + rnd.uniform(2.7, 3.0), rnd.uniform(-0.6, 0.6))
         aim_y = side * (rnd.uniform(0.45, 0.9) if kind == "in" else rnd.uniform(2.8, 3.5))
         truth.set_ball(start[0], start[1], 0.042, 0, 0, 0)
-        truth.play_mode("PlayOn")
-        game_wait(1.0)
         stand_up()
-        # alone, the keeper is always our player fastest to the ball and goes for it:
-        # back into the goal, facing the field, a second before the shot
-        truth.move_agent(UNUM, "Left", -10.0, 0.0, 0.36, -90.0)
-        game_wait(1.0)
-        if z() < UP_Z:
-            moved_falls += 1
-            st.check(moved_falls <= 3, "the keeper fell after being moved %d times" % moved_falls)
-            shots.append((kind, 0))
-            continue
+        wall = time.monotonic()
+        truth.wait_frames(truth.count() + int(2.0 / st.FRAME_SECONDS), 60 * run.slow)
+        stand_up()
         dx, dy = -10.5 - start[0], aim_y - start[1]
         d = math.hypot(dx, dy)
+        truth.play_mode("PlayOn")
         truth.set_ball(start[0], start[1], 0.042, args.speed * dx / d, args.speed * dy / d, 0)
         shot_frame = truth.count()
+        st.wait_until(lambda: truth.latest().play_mode == "PlayOn", 5 * run.slow, "PlayOn")
         t0 = truth.latest().time
         game_wait(2.5)
         low = min((f.agent("Left", UNUM) or ((0, 0, 9), 0))[0][2]
                   for f in truth.frames(shot_frame) if f.time <= t0 + 2.5)
-        lows.append(low)
         if low < DIVE_Z:
             dives[kind] += 1
         sys.stdout.write("  shot %s aim y %.2f from (%.2f, %.2f): lowest torso %.3f m%s\n"
                          % (kind, aim_y, start[0], start[1], low, " DIVE" if low < DIVE_Z else ""))
         sys.stdout.flush()
-        if low < DIVE_Z:
-            # the ball out of the way while the keeper gets up
-            truth.set_ball(-5.0, 0.0, 0.042, 0, 0, 0)
-    figures = {"moved_falls": moved_falls, "dives_in": "%d/%d" % (dives["in"], args.shots), "dives_wide": "%d/%d" % (dives["wide"], args.shots)}
+        del wall
+    figures = {"dives_in": "%d/%d" % (dives["in"], args.shots), "dives_wide": "%d/%d" % (dives["wide"], args.shots)}
     st.check(dives["in"] >= args.need_in, "dived at %d of %d shots inside the posts" % (dives["in"], args.shots))
     st.check(dives["wide"] == 0, "dived at %d of %d wide balls" % (dives["wide"], args.shots))
     return figures
