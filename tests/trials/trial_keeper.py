@@ -30,7 +30,7 @@ UP_Z = 0.28
 def options(ap):
     ap.add_argument("--shots", type=int, default=5, help="shots inside the posts, and as many wide balls")
     ap.add_argument("--need-in", type=int, default=3)
-    ap.add_argument("--speed", type=float, default=3.2)
+    ap.add_argument("--speed", type=float, default=4.5)
 
 
 def keeper(run):
