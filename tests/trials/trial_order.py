@@ -48,9 +48,12 @@ def order(run):
         a = truth.agent("Left", u)
         return a and math.hypot(a[0][0] - SPOTS[u][0], a[0][1] - SPOTS[u][1]) < 0.1
     # one after the other: robots created at the same moment meet at the creation point
+    on_spot_at = {}
     for u in SPOTS:
+        first = truth.count()
         agents[u] = run.start_agent(u, TEAM, extra=["-o"])
         st.wait_until(lambda: on_spot(u), 30 * run.slow, "player %d on its beam spot" % u)
+        on_spot_at[u] = first
     beamed = truth.count()
     truth.wait_frames(beamed + 25, 10 * run.slow)
     # before kick-off the players keep still: the goalkeeper squats on its spot
@@ -62,7 +65,8 @@ def order(run):
             st.check(a.returncode is None, "player %d ended: status %s" % (u, a.returncode))
         time.sleep(0.2)
 
-    zs = [f.agent("Left", 1)[0][2] for f in truth.frames(beamed) if f.agent("Left", 1)]
+    # the goalkeeper from its start on: it stands upright while it beams, then squats
+    zs = [f.agent("Left", 1)[0][2] for f in truth.frames(on_spot_at[1]) if f.agent("Left", 1)]
     st.check(zs, "no ground truth of the goalkeeper")
     with open(agents[1].log_path, errors="replace") as f:
         keeper_log = f.read()
