@@ -4,9 +4,10 @@
 The ball lies still at the centre spot, where the server holds it before kick-off; the
 trial program's kick mode joins as player 4 half a metre behind it. Once the robot has
 seen the ball for about two seconds, the shot gives its stand point and body direction
-for a target 5 m from the ball in a direction drawn from the run's seed (within 30
-degrees of +x, so that the stand point stays in our half where a beam may go); the program beams itself so that its origin (between the feet) comes
-there, squats, and shoots at PlayOn (once it has stood still for a second). A run passes when the ball comes to rest at least
+for a target 5 m from the ball in a direction drawn from the run's seed: -10 to 30
+degrees for the right leg, -30 to 10 for the left, so that the robot stands well inside
+our half (before kick-off the server moves a robot that reaches into the other half); the program beams itself so that its origin (between the feet) comes
+there, squats, and shoots at PlayOn (once it has stood still for two seconds). A run passes when the ball comes to rest at least
 3 m from where it lay, within 20 degrees of the target direction, and the robot still
 stands (torso above 0.25 m) for the last second, after the ball has stopped. The leg is
 chosen with --leg. Figures: the distance and the direction error of the ball, the
@@ -32,6 +33,7 @@ MIN_TORSO_Z = 0.25          # below: fallen
 SQUAT_Z = (0.30, 0.40)
 STAND_MARGIN_M = 0.05       # torso against the stand point before the kick
 STILL_MPS = 0.02            # the ball counts as still below this speed
+SETTLE_FRAMES = 50          # the robot still for this many monitor frames (2 s) before the kick
 STAND_LINE = re.compile(r"kick: stand (\S+) (\S+) facing (\S+)")
 
 
@@ -52,7 +54,7 @@ def kick(run):
     leg = run.cfg.args.leg
     rng = random.Random(run.seed)
     ball = (0.0, 0.0)
-    aim = rng.uniform(-30.0, 30.0)
+    aim = rng.uniform(-10.0, 30.0) if leg == "R" else rng.uniform(-30.0, 10.0)
     target = (ball[0] + TARGET_DIST * math.cos(math.radians(aim)), ball[1] + TARGET_DIST * math.sin(math.radians(aim)))
     behind = (ball[0] - 0.5 * math.cos(math.radians(aim)), ball[1] - 0.5 * math.sin(math.radians(aim)), aim)
 
@@ -65,15 +67,15 @@ def kick(run):
                           40 * run.slow, "the stand point on the trial program's output")
     st.check(stand != "ended", "the trial program ended early: status %s" % prog.returncode)
 
-    # squatting on the stand point, still for a second
+    # squatting on the stand point, still for two seconds
     def settled():
-        fs = truth.frames(max(0, truth.count() - 25))
+        fs = truth.frames(max(0, truth.count() - SETTLE_FRAMES))
         pts = [f.agent("Left", UNUM) for f in fs]
-        if len(pts) < 25 or not all(pts):
+        if len(pts) < SETTLE_FRAMES or not all(pts):
             return False
         (x, y, z), _ = pts[-1]
         return (SQUAT_Z[0] < z < SQUAT_Z[1] and math.hypot(x - stand[0], y - stand[1]) < 0.1
-                and max(abs(p[0][2] - z) for p in pts) < 0.005)
+                and max(max(abs(p[0][k] - (x, y, z)[k]) for k in range(3)) for p in pts) < 0.005)
     st.wait_until(settled, 20 * run.slow, "player %d squatting on its stand point" % UNUM)
     (tx, ty, _), heading = truth.agent("Left", UNUM)
     stand_off = math.hypot(tx - stand[0], ty - stand[1])
