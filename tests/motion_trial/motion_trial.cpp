@@ -282,6 +282,20 @@ TModeCycle walkMode(const TArgs& a)
     };
 }
 
+/**
+ * The head turned towards pan and tilt (degrees) within a few cycles. Tilted
+ * 35 degrees down, the camera sees the ball at the feet and the flags and
+ * posts at the far end of the field at once.
+ */
+TActionPtr headAt(float pan, float tilt)
+{
+    const perception::JointPerception& j = wm().lastPerception().joints();
+    boost::shared_ptr<action::JointAction> head(new action::JointAction());
+    head->set4Search(0, (pan - j.jointAng(0)) / 0.1f);
+    head->set4Search(1, (tilt - j.jointAng(1)) / 0.1f);
+    return head;
+}
+
 /** Where the torso stands in the pose "init" in the origin frame (x to the right, y forward; metres). */
 math::Vector2f initTorsoFromOrigin()
 {
@@ -304,7 +318,8 @@ math::Vector2f initTorsoFromOrigin()
  * kick-off, it asks the shot for its stand point, beams itself so that its
  * origin (between the feet) comes there, facing
  * the kick's body direction (upright, in "init") and reports both on
- * standard error ("kick: stand ..."), then squats; from the first cycle of
+ * standard error ("kick: stand ..."), then squats with the head tilted 35
+ * degrees down (the ball and the far flags in view); from the first cycle of
  * PlayOn the shot runs, then "squat".
  */
 TModeCycle kickMode(const TArgs& a)
@@ -328,7 +343,9 @@ TModeCycle kickMode(const TArgs& a)
     const math::Vector2f target(static_cast<float>(std::atof(a[1].c_str())), static_cast<float>(std::atof(a[2].c_str())));
     boost::shared_ptr<State> st(new State());
     return [st, left, target](const Cycle& c) -> TActionPtr {
-        TActionPtr head = headCamera();
+        // the head camera finds the ball; from the beam on the head is held where the camera sees
+        // the ball and enough flags, so that the world model keeps the robot's place
+        TActionPtr head = st->beamed ? headAt(0.0f, -35.0f) : headCamera();
         if (wm().lastPerception().vision() && wm().canISeeTheBall())
             ++st->ballSeen;
         if (!st->beamed) {

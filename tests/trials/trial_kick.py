@@ -106,6 +106,7 @@ def kick(run):
     # one more second: the robot must still stand after the ball has stopped
     st.wait_until(lambda: truth.latest().time >= rest + 1.0, 10 * run.slow, "one more second of game time")
 
+    truth.write_tsv(run.path("truth.tsv"))
     fs = [f for f in truth.frames(start) if f.ball and f.agent("Left", UNUM)]
     st.check(fs, "no ground truth after the kick")
     end_ball = fs[-1].ball
