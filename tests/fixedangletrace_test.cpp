@@ -27,7 +27,7 @@ const char* const chains = "# chains of the engine tests\n"
                            "a3\npc 0.5 0 0 null 0\n\n"
                            "chg\npa 0.3 1 0 null 0\n\n"
                            "mirror\npm 0.4 1 0 null 1\n\n"
-                           "mirrorpart\npart 0.5 1 0 null 1\n\n"
+                           "mirrorpart\npside 0.5 1 0 null 1\n\n"
                            "loop1\npa 0.1 0 0 loop2 0\n\n"
                            "loop2\npa 0.2 0 0 loop1 0\n\n"
                            "squat\npa 0.5 1 0 null 0\n";
@@ -37,7 +37,7 @@ const char* const poses = "pa\nllj3 10\trlj3 20\t\n\n"
                           "pm\nllj2 5\tllj3 20\trlj3 -4\t\n\n"
                           "pwrap\nllj1 179\t\n\n"
                           "pempty\n\n"
-                          "part\nllj3 20\t\n\n";
+                          "pside\nllj3 20\t\n\n";
 
 float speed(const boost::shared_ptr<action::Action>& a, const char* name)
 {

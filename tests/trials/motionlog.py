@@ -14,16 +14,16 @@ def tool(run, name="motion_trial"):
 
 
 def start_trial_program(run, srv, unum, mode, seconds=None, log="cycles.tsv", team="Tarvik", beam=None):
-    """motion_trial joined to `srv` as player `unum`, running `mode` (a list: name and arguments);
-    it runs where data/ is found and writes its cycle lines to run.dir/`log`."""
-    argv = [tool(run), "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", team,
-            "--unum", str(unum), "--formation_conf", os.path.join(REPO, "formation.conf"), "--"]
+    """motion_trial of this tree (through the emulator like the agent) joined to the run's
+    server as player `unum`, running `mode` (a list: name and arguments); it runs where
+    data/ is found and writes its cycle lines to run.dir/`log`."""
+    extra = ["--"]
     if seconds is not None:
-        argv += ["--seconds", "%g" % seconds]
+        extra += ["--seconds", "%g" % seconds]
     if beam is not None:
-        argv += ["--beam"] + ["%g" % v for v in beam]
-    argv += ["--log", run.path(log)] + list(mode)
-    return run.start_process("motion_trial", argv, cwd=REPO)
+        extra += ["--beam"] + ["%g" % v for v in beam]
+    extra += ["--log", run.path(log)] + list(mode)
+    return run.start_agent(unum, team, extra=extra, cwd=REPO, program=tool(run))
 
 
 def read_cycles(path):
