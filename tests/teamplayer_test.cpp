@@ -18,16 +18,6 @@ namespace {
 class StandInPlayer : public MotionTest
 {
 protected:
-    void SetUp() override
-    {
-        MotionTest::SetUp();
-        player().resetForTest();
-    }
-    void TearDown() override
-    {
-        player().resetForTest();
-        MotionTest::TearDown();
-    }
     static soccer::TeamPlayer& player() { return soccer::TeamPlayer::GetSingleton(); }
 
     static const action::Actions& parts(const boost::shared_ptr<action::Action>& a)

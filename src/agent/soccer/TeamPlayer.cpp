@@ -9,7 +9,31 @@
 #include "core/WorldModel.h"
 #include "task/CameraMotion.h"
 
+#include <iostream>
+
 namespace soccer {
+
+namespace {
+
+/**
+ * Takes in one message of the start-up; false, with the reason on standard
+ * error, when the link has closed or the world model refuses the message.
+ */
+bool startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* stage)
+{
+    if (!p) {
+        std::cerr << "TeamPlayer::init() the server closed the link " << stage << std::endl;
+        return false;
+    }
+    if (!core::WorldModel::GetSingleton().update(p)) {
+        std::cerr << "TeamPlayer::init() the server's message @ " << p->time().now() << " " << stage
+                  << " is refused: its time is not newer than the last one's or can't be a clock" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TeamPlayer::TeamPlayer() : mInitDone(false) {}
 
@@ -21,8 +45,7 @@ bool TeamPlayer::init()
     // the key frames are read here, before the cycle starts
     controller::FixedAngleTrace::GetSingleton();
     core::WorldModel& wm = core::WorldModel::GetSingleton();
-    boost::shared_ptr<perception::Perception> p = sense();
-    if (!p || !wm.update(p)) {
+    if (!startupMessage(sense(), "at the start-up")) {
         return false;
     }
     const configuration::Configuration& conf = configuration::Configuration::GetSingleton();
@@ -31,8 +54,7 @@ bool TeamPlayer::init()
 
     // Wait, one message at a time, until the server has given us a number.
     do {
-        p = sense();
-        if (!p || !wm.update(p)) {
+        if (!startupMessage(sense(), "before the uniform number came")) {
             return false;
         }
     } while (wm.getMyUnum() == 0);
