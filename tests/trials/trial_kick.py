@@ -128,4 +128,4 @@ def kick(run):
 
 if __name__ == "__main__":
     left = "--leg=L" in sys.argv or any(a == "--leg" and b == "L" for a, b in zip(sys.argv, sys.argv[1:]))
-    sys.exit(st.run_trials(kick, name="kick-left" if left else "kick-right", runs=2, need=2, options=options))
+    sys.exit(st.run_trials(kick, name="kick-left" if left else "kick-right", runs=3, need=2, options=options))
