@@ -38,6 +38,15 @@ const std::vector<std::string> poseNames = {"pituipq", "oblique45III", "houqi_kt
 // poses that the get-up and goalkeeper logic test with isPoseReached
 const std::vector<std::string> testedPoses = {"pituipq", "houqi_kt_init", "qianqi_kt_init", "push-upPrepared0.1"};
 
+/** The last frame of the chain that starts at @p name. */
+const FixedAngleTrace::Task& lastFrame(const FixedAngleTrace::TTaskMap& tasks, const std::string& name)
+{
+    const FixedAngleTrace::Task* t = &tasks.at(name);
+    while (t->next != "null")
+        t = &tasks.at(t->next);
+    return *t;
+}
+
 std::vector<std::string> lines(const std::string& file)
 {
     std::ifstream in(file.c_str(), std::ios::binary);
@@ -122,6 +131,69 @@ TEST_F(KeyFrameData, AnglesWithinTheStopsOfTheModel)
     for (const std::string& n : testedPoses) {
         EXPECT_EQ(poses[n].jointMap().count(0), 0u) << n << " holds the head pan";
         EXPECT_EQ(poses[n].jointMap().count(1), 0u) << n << " holds the head tilt";
+    }
+}
+
+// A pose test of a pose that the data lack, or that holds no joints, always
+// answers true: every tested pose must be there with every body joint.
+TEST_F(KeyFrameData, TestedPosesHoldEveryBodyJoint)
+{
+    for (const std::string& n : testedPoses) {
+        ASSERT_EQ(poses.count(n), 1u) << n;
+        for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
+            EXPECT_EQ(poses[n].jointMap().count(id), 1u) << n << " lacks " << nao().getJointSensorName(id);
+    }
+}
+
+// A mirrored frame swaps the sides of its pose; a joint missing on one side
+// would come out as angle 0 on the other.
+TEST_F(KeyFrameData, MirroredFramesAreComplete)
+{
+    int mirrored = 0;
+    for (const auto& e : tasks) {
+        if (!e.second.changeFoot)
+            continue;
+        ++mirrored;
+        const perception::JointPerception& p = poses.at(e.second.pose);
+        for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
+            EXPECT_EQ(p.jointMap().count(id), 1u) << e.first << " mirrors " << e.second.pose << " without "
+                                                  << nao().getJointSensorName(id);
+    }
+    EXPECT_GT(mirrored, 0);
+}
+
+// Both dives and both holds end in the dived pose that the goalkeeper tests
+// unmirrored, so the pose is the same on both sides; the hold is one frame
+// of at least 0.04 s, replayed while the goalkeeper stays down.
+TEST_F(KeyFrameData, DivesEndInTheDivedPose)
+{
+    perception::JointPerception mirrored = poses["pituipq"];
+    mirrored.exchange();
+    for (const auto& j : poses["pituipq"].jointMap())
+        EXPECT_NEAR(mirrored.jointAng(j.first), j.second.angle(), 0.01f) << nao().getJointSensorName(j.first);
+    for (const char* n : {"rightfall_pt_init", "leftfall_pt_init", "rightfall_pt_int_squat", "leftfall_pt_int_squat"})
+        EXPECT_EQ(lastFrame(tasks, n).pose, "pituipq") << n;
+    for (const char* n : {"rightfall_pt_2_6", "leftfall_pt_2_6"}) {
+        EXPECT_EQ(tasks.at(n).pose, "pituipq") << n;
+        EXPECT_EQ(tasks.at(n).next, "null") << n;
+        EXPECT_GE(tasks.at(n).time, 0.04f) << n;
+    }
+}
+
+// The first stages of getting up end in the pose that hands over to the
+// rise, and every get-up ends in the walking stance.
+TEST_F(KeyFrameData, GetUpsStartAndEndWhereTheirTestsLook)
+{
+    EXPECT_EQ(lastFrame(tasks, "houqi_kt_init").pose, "houqi_kt_init");
+    EXPECT_EQ(lastFrame(tasks, "houqi_kt_init_2").pose, "houqi_kt_init");
+    EXPECT_EQ(lastFrame(tasks, "qianqi_kt_init").pose, "qianqi_kt_init");
+    EXPECT_EQ(lastFrame(tasks, "pushup_kt_init").pose, "qianqi_kt_init");
+    const perception::JointPerception& squat = poses["squat"];
+    for (const char* n : {"houqi_kt_start", "qianqi_kt_start_init", "qianqi_kt_init_fall_dive", "push-upPrepared1.0",
+                          "mantodea_lied2"}) {
+        const perception::JointPerception& end = poses.at(lastFrame(tasks, n).pose);
+        for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
+            EXPECT_NEAR(end.jointAng(id), squat.jointAng(id), 0.01f) << n << " " << nao().getJointSensorName(id);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "robot/Robot.h"
 #include "soccer/TeamPlayer.h"
 #include "task/CameraMotion.h"
+#include "task/FallAndGetUp.h"
+#include "task/KeepBalance.h"
 #include "task/Shoot.h"
 
 namespace test_state {
@@ -39,10 +41,14 @@ void resetForTest()
         CommUnit::GetSingleton().disconnect();
 
     // motion: the key-frame engine as built (the shipped data, no chain
-    // started), the head camera's counter, the stand-in player's stance
+    // started), the head camera's counter, the balance watch's posture and
+    // the get-ups' failure counters, the stand-in player's stance
     if (controller::FixedAngleTrace::HasSingleton())
         controller::FixedAngleTrace::GetSingleton().resetForTest();
     task::CameraMotion::resetForTest();
+    task::KeepBalance::resetForTest();
+    task::GetUpFromLie::resetForTest();
+    task::GetUpFromDive::resetForTest();
     // the kick tables empty, read again by the next shot from the shipped files
     task::Shoot::resetForTest();
     if (soccer::TeamPlayer::HasSingleton())

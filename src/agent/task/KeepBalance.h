@@ -1,0 +1,86 @@
+#ifndef TASK_KEEPBALANCE_H
+#define TASK_KEEPBALANCE_H
+
+// The balance watch: classifies the robot's posture every cycle and, when
+// the robot falls to a side or lies on the ground, takes the body over with
+// a controlled fall or a get-up motion until it stands again. The behaviour
+// asks it first in every cycle; a non-null action means that the behaviour
+// must not move the robot itself.
+//
+// A posture must be classified unchanged for more than 0.09 s before it is
+// accepted, and unchanged for more than 0.3 s (counted from the change of
+// the classification) before a motion starts. Times are seconds of
+// simulation time; body angles degrees; accelerations m/s^2.
+//
+// The posture state is class-wide (the agent has one watch); only reset()
+// and resetForTest() set it back. Think thread only.
+
+#include "task/Task.h"
+
+namespace task {
+
+class KeepBalance : public Task
+{
+public:
+    enum KeepBalanceState
+    {
+        LIED_STATE = 0,     ///< lying on the back
+        LYING_STATE = 1,    ///< going down onto the back
+        DIVED_STATE = 2,    ///< lying on the front
+        DIVING_STATE = 3,   ///< going down onto the front
+        LEFTFALL_STATE = 4, ///< falling to (or lying on) the left
+        RIGHTFALL_STATE = 5,///< falling to (or lying on) the right
+        BALANCE_STATE = 6   ///< standing
+    };
+
+    /// accepted after being classified unchanged for longer than this (s)
+    static const float accept_time;
+    /// a motion starts after the classification has been unchanged this long (s)
+    static const float act_time;
+
+    KeepBalance();
+
+    /** One cycle: classify, start what the posture needs, return the running motion's action (null: none). */
+    boost::shared_ptr<action::Action> perform() override;
+
+    /** Classifies the posture from the world model's predicates; a second call in a cycle changes nothing that matters. */
+    void updateState();
+    /** Starts the motion that the accepted posture calls for, once the posture has held for act_time. */
+    void analysisWhatToDo();
+    /** Drops every motion and takes the robot as standing from now on (after a beam). */
+    void reset();
+
+    static KeepBalanceState getCurrentState() { return mCurrentState; }
+    static KeepBalanceState getPossibleState() { return mPossibleState; }
+    static float getStateKeepingStartTime() { return mStateKeepingStartTime; }
+    static float getUnBalanceTime() { return unBalanceTime; }
+    static int getSideFallCount() { return mSideFallCount; }
+
+    /** false: falls to a side end on the back; true: on the front. */
+    void setLieOrDive(bool dive) { lieordive = dive; }
+    bool getLieOrDive() const { return lieordive; }
+
+    /** Tests only: the class-wide state as at program start. */
+    static void resetForTest();
+
+private:
+    /** The motion for the accepted posture, null when it needs none. */
+    TTaskPtr makeTask();
+
+    static KeepBalanceState mCurrentState;
+    static KeepBalanceState mPossibleState;
+    static KeepBalanceState mLastPossibleState;
+    static float mStateKeepingStartTime;
+    /// time spent not standing (+0.02 per update); not read by the motion
+    static float unBalanceTime;
+    /// controlled falls started for a side posture since the classification
+    /// last changed: from the second on the robot rests on its side, and a
+    /// roll takes the place of the fall
+    static int mSideFallCount;
+
+    bool lieordive;
+};
+
+} // namespace task
+
+#endif

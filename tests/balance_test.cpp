@@ -1,0 +1,619 @@
+// Tests of the balance watch, the falls and get-ups it starts, and the
+// goalkeeper's dive and hold, with the world model's posture readings set
+// through its test seam and small key-frame data of their own.
+
+#include <gtest/gtest.h>
+
+#include "controller/FixedAngleTrace.h"
+#include "motion_world.h"
+#include "scene_files.h"
+#include "task/Fall.h"
+#include "task/FallAndGetUp.h"
+#include "task/KeepBalance.h"
+
+#include <boost/make_shared.hpp>
+
+#include <string>
+
+using motion_test::engine;
+using motion_test::MotionTest;
+using motion_test::Sense;
+using motion_test::wm;
+using task::KeepBalance;
+
+namespace {
+
+// every chain the tasks ask for, with times that tell them apart
+const char* const chains = "squat\nsq 0.6 1 0 null 0\n\n"
+                           "LRRolled\nroll 0.8 0 0 null 0\n\n"
+                           "LFTLP\nsq 0.7 0 0 null 0\n\n"
+                           "RFTLP\nsq 0.9 0 0 null 0\n\n"
+                           "houqi_kt_init\nhouqi_kt_init 0.5 0 0 null 0\n\n"
+                           "houqi_kt_init_2\nsq 0.4 0 0 houqi_kt_init_2b 0\n\n"
+                           "houqi_kt_init_2b\nhouqi_kt_init 0.4 0 0 null 0\n\n"
+                           "houqi_kt_start\nsq 2.0 0 0 null 0\n\n"
+                           "qianqi_kt_init\nqianqi_kt_init 0.5 0 0 null 0\n\n"
+                           "qianqi_kt_start_init\nsq 1.5 0 0 null 0\n\n"
+                           "pushup_kt_init\nsq 1.1 0 0 null 0\n\n"
+                           "qianqi_kt_init_fall_dive\nsq 1.3 0 0 null 0\n\n"
+                           "rightfall_pt_init\npit 0.6 0 0 null 1\n\n"
+                           "rightfall_pt_int_squat\npit 0.5 0 0 null 1\n\n"
+                           "leftfall_pt_init\npit 0.6 0 0 null 0\n\n"
+                           "leftfall_pt_int_squat\npit 0.5 0 0 null 0\n\n"
+                           "rightfall_pt_2_6\npit 0.04 0 0 null 1\n\n"
+                           "leftfall_pt_2_6\npit 0.06 0 0 null 0\n\n"
+                           "testfall\nsq 0.3 0 0 null 0\n\n"
+                           "push-upPrepared1.0\nsq 1.2 0 0 null 0\n\n"
+                           "push-upPrepared0.1\nsq 0.4 0 0 null 0\n\n"
+                           "mantodea_lied2\nsq 1.4 0 0 null 0\n\n"
+                           "mantodea_lied1\nsq 0.5 0 0 null 0\n";
+const char* const poses = "sq\nllj3 30\trlj3 30\t\n\n"
+                          "roll\nlaj1 90\traj1 90\t\n\n"
+                          "houqi_kt_init\nllj3 60\trlj3 60\t\n\n"
+                          "qianqi_kt_init\nllj4 -90\trlj4 -90\t\n\n"
+                          "pituipq\nllj2 40\trlj2 -20\t\n\n"
+                          "pit\nllj2 40\trlj2 -20\t\n";
+
+/** Joints as pose "houqi_kt_init" holds them (start pose on the back). */
+Sense& inBackStartPose(Sense& s) { return s.joint("llj3", 60.0f).joint("rlj3", 60.0f); }
+
+class BalanceTest : public MotionTest
+{
+protected:
+    // the posture state and the counters are put back around every test by
+    // the tests' one reset (state_reset.h)
+    void SetUp() override
+    {
+        engine().resetForTest(mDir.folder() + mDir.write("nao.txt", chains),
+                              mDir.folder() + mDir.write("nao_pose.txt", poses));
+    }
+
+    /** The perception @p s at time @p t, with body angles @p ang. */
+    static void apply(Sense s, float t, const math::Vector3f& ang = math::Vector3f(0.0f, 0.0f, 0.0f))
+    {
+        Sense full = s;
+        full.at(t).allJoints(0.0f);
+        for (const auto& j : s.joints)
+            full.joint(j.first, j.second.first, j.second.second);
+        full.apply();
+        wm().setTestBodyAngles(ang);
+    }
+
+    /** A robot lying on its back: accelerometer along the torso's forward axis. */
+    static Sense onBack()
+    {
+        Sense s;
+        s.acc = math::Vector3f(0.0f, 9.5f, 0.5f);
+        return s;
+    }
+    static Sense withAcc(float x, float y, float z)
+    {
+        Sense s;
+        s.acc = math::Vector3f(x, y, z);
+        return s;
+    }
+
+    scene_files::SceneDir mDir;
+};
+
+const std::string& chainOf(const task::Task::TTaskPtr& t)
+{
+    static const std::string none = "(none)", roll = "LRRolled";
+    if (const task::GetUpFromLie* g = dynamic_cast<const task::GetUpFromLie*>(t.get()))
+        return g->taskName();
+    if (const task::GetUpFromDive* g = dynamic_cast<const task::GetUpFromDive*>(t.get()))
+        return g->taskName();
+    if (const task::LeftFallToLie* g = dynamic_cast<const task::LeftFallToLie*>(t.get()))
+        return g->taskName();
+    if (const task::RightFallToLie* g = dynamic_cast<const task::RightFallToLie*>(t.get()))
+        return g->taskName();
+    if (dynamic_cast<const task::Roll*>(t.get()))
+        return roll;
+    return none;
+}
+
+// ---- classification ----
+
+struct ClassCase
+{
+    const char* what;
+    math::Vector3f acc, ang;
+    float gyroX;
+    KeepBalance::KeepBalanceState expected;
+};
+
+TEST_F(BalanceTest, ClassifiesPostureFirstMatchWins)
+{
+    const math::Vector3f g(0.0f, 0.0f, 5.0f); // not standing on the feet, no predicate
+    const math::Vector3f level(0.0f, 0.0f, 0.0f);
+    const ClassCase cases[] = {
+        {"left side", math::Vector3f(9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE},
+        {"right side", math::Vector3f(-9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::RIGHTFALL_STATE},
+        {"side before front", math::Vector3f(9.0f, -9.0f, 0.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE},
+        {"front by angle", g, math::Vector3f(-80.0f, 0.0f, 0.0f), 0.0f, KeepBalance::DIVED_STATE},
+        {"front by acceleration", math::Vector3f(0.0f, -9.0f, 2.0f), level, 0.0f, KeepBalance::DIVED_STATE},
+        {"front before back", math::Vector3f(0.0f, 9.0f, 2.0f), math::Vector3f(-80.0f, 0.0f, 0.0f), 0.0f,
+         KeepBalance::DIVED_STATE},
+        {"back by angle", g, math::Vector3f(80.0f, 0.0f, 0.0f), 0.0f, KeepBalance::LIED_STATE},
+        {"back by acceleration", math::Vector3f(0.0f, 9.0f, 2.0f), level, 0.0f, KeepBalance::LIED_STATE},
+        {"going down forward", g, math::Vector3f(-30.0f, 0.0f, 0.0f), -10.0f, KeepBalance::DIVING_STATE},
+        {"nothing holds", g, level, 0.0f, KeepBalance::BALANCE_STATE},
+        {"feet carry the weight", math::Vector3f(9.0f, 0.0f, 9.5f), math::Vector3f(80.0f, 0.0f, 0.0f), 0.0f,
+         KeepBalance::BALANCE_STATE},
+    };
+    for (const ClassCase& c : cases) {
+        KeepBalance::resetForTest();
+        Sense s = withAcc(c.acc.x(), c.acc.y(), c.acc.z());
+        s.gyro = math::Vector3f(c.gyroX, 0.0f, 0.0f);
+        apply(s, 3.0f, c.ang);
+        KeepBalance watch;
+        watch.updateState();
+        EXPECT_EQ(KeepBalance::getPossibleState(), c.expected) << c.what;
+        EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE) << c.what << ": not yet accepted";
+    }
+}
+
+TEST_F(BalanceTest, ClassStaysWhenNothingHoldsOnlyAfterFallsAndGoingDown)
+{
+    struct Case
+    {
+        Sense first;
+        math::Vector3f ang;
+        float gyroX;
+        KeepBalance::KeepBalanceState classified, after;
+    };
+    const math::Vector3f level(0.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {withAcc(9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE, KeepBalance::LEFTFALL_STATE},
+        {withAcc(-9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::RIGHTFALL_STATE, KeepBalance::RIGHTFALL_STATE},
+        {withAcc(0.0f, 0.0f, 5.0f), math::Vector3f(-30.0f, 0.0f, 0.0f), -10.0f, KeepBalance::DIVING_STATE,
+         KeepBalance::DIVING_STATE},
+        {withAcc(0.0f, 9.0f, 2.0f), level, 0.0f, KeepBalance::LIED_STATE, KeepBalance::BALANCE_STATE},
+        {withAcc(0.0f, -9.0f, 2.0f), level, 0.0f, KeepBalance::DIVED_STATE, KeepBalance::BALANCE_STATE},
+    };
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        Sense s = c.first;
+        s.gyro = math::Vector3f(c.gyroX, 0.0f, 0.0f);
+        apply(s, 3.0f, c.ang);
+        watch.updateState();
+        ASSERT_EQ(KeepBalance::getPossibleState(), c.classified);
+        apply(withAcc(0.0f, 0.0f, 5.0f), 3.02f); // no predicate holds, not on the feet
+        watch.updateState();
+        EXPECT_EQ(KeepBalance::getPossibleState(), c.after) << "after class " << c.classified;
+        apply(withAcc(0.0f, 0.0f, 9.81f), 3.04f); // on the feet: standing in any case
+        watch.updateState();
+        EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::BALANCE_STATE) << "after class " << c.classified;
+    }
+}
+
+// ---- timing: acceptance after 0.09 s, a motion after 0.3 s ----
+
+TEST_F(BalanceTest, AcceptsAfterDebounceAndActsAfterThreeTenths)
+{
+    struct Step
+    {
+        float elapsed; // since the classification changed
+        bool accepted, acting;
+    };
+    // cycles off the exact grid so that no time falls on a threshold
+    const Step steps[] = {{0.0f, false, false},   {0.045f, false, false}, {0.085f, false, false},
+                          {0.095f, true, false},  {0.205f, true, false},  {0.295f, true, false},
+                          {0.305f, true, true}};
+    const float t0 = 20.013f;
+    KeepBalance watch;
+    for (const Step& st : steps) {
+        apply(onBack(), t0 + st.elapsed);
+        const boost::shared_ptr<action::Action> a = watch.perform();
+        EXPECT_EQ(KeepBalance::getCurrentState() == KeepBalance::LIED_STATE, st.accepted) << st.elapsed;
+        EXPECT_EQ(a != nullptr, st.acting) << st.elapsed;
+        EXPECT_EQ(watch.getSubTaskList().size(), st.acting ? 1u : 0u) << st.elapsed;
+    }
+    EXPECT_FLOAT_EQ(KeepBalance::getStateKeepingStartTime(), t0);
+    EXPECT_EQ(engine().entryTaskName(), "houqi_kt_init");
+}
+
+TEST_F(BalanceTest, AChangeOfClassRestartsTheCount)
+{
+    KeepBalance watch;
+    apply(onBack(), 5.0f);
+    watch.perform();
+    apply(withAcc(0.0f, -9.0f, 1.0f), 5.08f); // onto the front before the back was accepted
+    watch.perform();
+    apply(withAcc(0.0f, -9.0f, 1.0f), 5.16f);
+    watch.perform();
+    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE) << "0.08 s of the new class";
+    apply(withAcc(0.0f, -9.0f, 1.0f), 5.19f);
+    watch.perform();
+    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::DIVED_STATE);
+    apply(withAcc(0.0f, -9.0f, 1.0f), 5.37f);
+    EXPECT_FALSE(watch.perform());
+    apply(withAcc(0.0f, -9.0f, 1.0f), 5.39f);
+    EXPECT_TRUE(watch.perform());
+    EXPECT_EQ(engine().entryTaskName(), "qianqi_kt_init");
+}
+
+TEST_F(BalanceTest, StandingGivesNoAction)
+{
+    KeepBalance watch;
+    for (int i = 0; i < 50; ++i) {
+        apply(Sense(), 1.0f + 0.02f * i);
+        EXPECT_FALSE(watch.perform()) << i;
+    }
+    EXPECT_TRUE(watch.getSubTaskList().empty());
+    EXPECT_FLOAT_EQ(KeepBalance::getUnBalanceTime(), 0.0f);
+}
+
+// ---- the motions the watch starts ----
+
+TEST_F(BalanceTest, BackStartPoseHandsOverToTheRise)
+{
+    KeepBalance watch;
+    float t = 8.0f;
+    for (; t < 8.35f; t += 0.02f) {
+        apply(onBack(), t);
+        watch.perform();
+    }
+    ASSERT_EQ(watch.getSubTaskList().size(), 1u);
+    EXPECT_EQ(chainOf(watch.getFirstSubTask()), "houqi_kt_init");
+    EXPECT_FALSE(watch.getFirstSubTask()->isTerminable());
+
+    // the start pose is reached before the chain's time is out: the rise follows at once
+    Sense s = onBack();
+    apply(inBackStartPose(s), t);
+    watch.perform();
+    ASSERT_EQ(watch.getSubTaskList().size(), 1u);
+    EXPECT_EQ(chainOf(watch.getFirstSubTask()), "houqi_kt_start");
+    EXPECT_EQ(engine().entryTaskName(), "houqi_kt_start");
+    EXPECT_FLOAT_EQ(task::GetUpFromLie::changeSteps(), 0.0f);
+    // the rise is never cut off: it plays through whatever the posture says
+    apply(Sense(), t + 1.0f);
+    watch.perform();
+    EXPECT_EQ(engine().entryTaskName(), "houqi_kt_start");
+    EXPECT_FALSE(watch.getFirstSubTask()->isTerminable());
+}
+
+TEST_F(BalanceTest, WatchWaitsForARunningMotionThatCannotBeCut)
+{
+    KeepBalance watch;
+    float t = 2.0f;
+    for (; t < 2.35f; t += 0.02f) {
+        apply(onBack(), t);
+        watch.perform();
+    }
+    const task::Task::TTaskPtr first = watch.getFirstSubTask();
+    // onto the front while the back's first stage runs (0.5 s): no new motion until it ends
+    for (; t < 2.8f; t += 0.02f) {
+        apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        watch.perform();
+        if (t < 2.8f - 0.03f) {
+            EXPECT_EQ(watch.getFirstSubTask(), first) << t;
+        }
+    }
+    for (; t < 3.0f; t += 0.02f) {
+        apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        watch.perform();
+    }
+    EXPECT_EQ(chainOf(watch.getFirstSubTask()), "qianqi_kt_init");
+}
+
+TEST_F(BalanceTest, ResetDropsMotionsAndStands)
+{
+    KeepBalance watch;
+    for (float t = 4.0f; t < 4.4f; t += 0.02f) {
+        apply(onBack(), t);
+        watch.perform();
+    }
+    ASSERT_FALSE(watch.getSubTaskList().empty());
+    ASSERT_EQ(KeepBalance::getCurrentState(), KeepBalance::LIED_STATE);
+    apply(onBack(), 7.0f);
+    watch.reset();
+    EXPECT_TRUE(watch.getSubTaskList().empty());
+    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE);
+    EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::BALANCE_STATE);
+    EXPECT_FLOAT_EQ(KeepBalance::getStateKeepingStartTime(), 7.0f);
+    EXPECT_FLOAT_EQ(KeepBalance::getUnBalanceTime(), 0.0f);
+    // still on the back: counted afresh from the reset
+    apply(onBack(), 7.02f);
+    EXPECT_FALSE(watch.perform());
+    EXPECT_FLOAT_EQ(KeepBalance::getStateKeepingStartTime(), 7.02f);
+}
+
+TEST_F(BalanceTest, SideFallsEndOnTheBackOrFront)
+{
+    struct Case
+    {
+        float accX;
+        bool dive;
+        const char* chain;
+    };
+    const Case cases[] = {{9.0f, false, "squat"}, {-9.0f, false, "squat"}, {9.0f, true, "LFTLP"},
+                          {-9.0f, true, "RFTLP"}};
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        watch.setLieOrDive(c.dive);
+        for (float t = 1.0f; t < 1.35f; t += 0.02f) {
+            apply(withAcc(c.accX, 0.0f, 2.0f), t);
+            watch.perform();
+        }
+        EXPECT_EQ(engine().entryTaskName(), c.chain) << c.accX << " " << c.dive;
+        ASSERT_EQ(watch.getSubTaskList().size(), 1u);
+        EXPECT_FALSE(watch.getFirstSubTask()->isTerminable());
+        EXPECT_FLOAT_EQ(watch.getFirstSubTask()->getDuration(), engine().calTaskTime(c.chain));
+    }
+}
+
+// A robot that rests on its side does not replay the stance for ever: once
+// the controlled fall has played through with the side posture unchanged,
+// a roll follows; a change of the posture starts the count afresh.
+TEST_F(BalanceTest, RestingOnTheSideRollsOver)
+{
+    KeepBalance watch;
+    std::vector<std::string> played;
+    float t = 1.0f;
+    for (; t < 4.0f; t += 0.02f) {
+        apply(withAcc(9.5f, 0.0f, 1.0f), t);
+        watch.perform();
+        if (!engine().entryTaskName().empty() && (played.empty() || played.back() != engine().entryTaskName()))
+            played.push_back(engine().entryTaskName());
+    }
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(played[0], "squat");
+    for (size_t i = 1; i < played.size(); ++i)
+        EXPECT_EQ(played[i], "LRRolled") << i;
+    // on the back after the roll, then on the side again: the stance first
+    for (float end = t + 0.5f; t < end; t += 0.02f) {
+        apply(onBack(), t);
+        watch.perform();
+    }
+    watch.clear();
+    for (float end = t + 0.4f; t < end; t += 0.02f) {
+        apply(withAcc(-9.5f, 0.0f, 1.0f), t);
+        watch.perform();
+    }
+    EXPECT_EQ(engine().entryTaskName(), "squat");
+    EXPECT_EQ(KeepBalance::getSideFallCount(), 1);
+}
+
+// ---- get-up chains and their counters ----
+
+TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)
+{
+    struct Case
+    {
+        bool inStartPose;
+        const char* chain;
+        float counterAfter;
+    };
+    const Case cases[] = {{false, "houqi_kt_init", 1}, {false, "houqi_kt_init", 2}, {false, "houqi_kt_init", 3},
+                          {false, "houqi_kt_init_2", 0}, {false, "houqi_kt_init", 1}, {true, "houqi_kt_start", 0},
+                          {false, "houqi_kt_init", 1}};
+    int i = 0;
+    for (const Case& c : cases) {
+        Sense s = onBack();
+        if (c.inStartPose)
+            inBackStartPose(s);
+        apply(s, 1.0f + i);
+        task::GetUpFromLie g(nullptr);
+        EXPECT_EQ(g.taskName(), c.chain) << i;
+        EXPECT_FLOAT_EQ(task::GetUpFromLie::changeSteps(), c.counterAfter) << i;
+        EXPECT_FLOAT_EQ(g.getDuration(), engine().calTaskTime(c.chain)) << i;
+        ++i;
+    }
+}
+
+TEST_F(BalanceTest, GetUpFromFrontChainsAndCounter)
+{
+    struct Case
+    {
+        const char* pose; // joints the robot holds: none, the start pose, the dived pose
+        const char* chain;
+        float counterAfter;
+        bool terminableInPose;
+    };
+    const Case cases[] = {{"", "qianqi_kt_init", 1, false},
+                          {"", "qianqi_kt_init", 2, false},
+                          {"", "qianqi_kt_init", 3, false},
+                          {"", "pushup_kt_init", 0, false},
+                          {"", "qianqi_kt_init", 1, false},
+                          {"qianqi_kt_init", "qianqi_kt_start_init", 0, false},
+                          {"", "qianqi_kt_init", 1, false},
+                          {"", "qianqi_kt_init", 2, false},
+                          {"", "qianqi_kt_init", 3, false},
+                          {"pituipq", "qianqi_kt_init_fall_dive", 0, false}};
+    int i = 0;
+    for (const Case& c : cases) {
+        Sense s = withAcc(0.0f, -9.0f, 1.0f);
+        if (std::string(c.pose) == "qianqi_kt_init")
+            s.joint("llj4", -90.0f).joint("rlj4", -90.0f);
+        else if (std::string(c.pose) == "pituipq")
+            s.joint("llj2", 40.0f).joint("rlj2", -20.0f);
+        apply(s, 1.0f + i);
+        task::GetUpFromDive g(nullptr);
+        EXPECT_EQ(g.taskName(), c.chain) << i;
+        EXPECT_FLOAT_EQ(task::GetUpFromDive::changeSteps(), c.counterAfter) << i;
+        ++i;
+    }
+}
+
+TEST_F(BalanceTest, FirstStagesAreTerminableOnlyInTheirPose)
+{
+    apply(onBack(), 1.0f);
+    task::GetUpFromLie back(nullptr);
+    task::GetUpFromDive front(nullptr);
+    EXPECT_FALSE(back.isTerminable());
+    EXPECT_FALSE(front.isTerminable());
+    Sense s = onBack();
+    inBackStartPose(s).joint("llj3", 60.9f); // within 1 degree
+    s.joint("llj4", -84.0f).joint("rlj4", -96.5f); // within 7 degrees of the front start pose
+    apply(s, 1.1f);
+    EXPECT_TRUE(back.isTerminable());
+    EXPECT_TRUE(front.isTerminable());
+    s.joint("llj3", 61.2f).joint("llj4", -82.5f);
+    apply(s, 1.2f);
+    EXPECT_FALSE(back.isTerminable());
+    EXPECT_FALSE(front.isTerminable());
+}
+
+TEST_F(BalanceTest, UprightAndFailedGetUp)
+{
+    apply(onBack(), 1.0f, math::Vector3f(80.0f, 0.0f, 0.0f));
+    task::GetUpFromLie g(nullptr);
+    g.perform();
+    EXPECT_FALSE(g.isGetUpFailed());
+    apply(onBack(), 1.6f, math::Vector3f(80.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(g.isDone());
+    EXPECT_TRUE(g.isGetUpFailed());
+    apply(Sense(), 1.6f, math::Vector3f(4.0f, -4.0f, 30.0f));
+    EXPECT_TRUE(g.isDoneByAng());
+    EXPECT_FALSE(g.isGetUpFailed());
+}
+
+TEST_F(BalanceTest, UnknownChainIsDoneAtOnce)
+{
+    engine().taskMap().erase("houqi_kt_init");
+    apply(onBack(), 1.0f);
+    task::GetUpFromLie g(nullptr);
+    EXPECT_FLOAT_EQ(g.getDuration(), 0.0f);
+    EXPECT_TRUE(g.isDone());
+}
+
+// ---- dives and holding them ----
+
+/** The perception text with foot pressure readings of both feet. */
+void applyWithBothFeet(float t)
+{
+    Sense s;
+    s.at(t).allJoints(0.0f);
+    std::string text = s.text();
+    const std::string feet = "(FRP (n lf) (c 0 0 0) (f 0 0 20))(FRP (n rf) (c 0 0 0) (f 0 0 20))";
+    text.insert(text.find("(HJ"), feet);
+    wm().setTestPerception(boost::make_shared<perception::Perception>(text));
+}
+
+TEST_F(BalanceTest, DiveChainsByDirection)
+{
+    applyWithBothFeet(2.0f);
+    ASSERT_TRUE(wm().isDoubleSupport());
+    // the feet's readings are not the literal ids 0 and 1: the dives start from the upright chain
+    task::Fall right(nullptr, task::RIGHT), left(nullptr, task::LEFT), none(nullptr, task::UNKNOWN);
+    EXPECT_EQ(right.taskName(), "rightfall_pt_init");
+    EXPECT_EQ(left.taskName(), "leftfall_pt_init");
+    EXPECT_EQ(none.taskName(), "");
+    EXPECT_FLOAT_EQ(right.getDuration(), 0.6f);
+    EXPECT_FLOAT_EQ(none.getDuration(), 0.0f);
+    EXPECT_TRUE(none.isDone());
+    right.SetDirection(task::LEFT);
+    EXPECT_EQ(right.taskName(), "rightfall_pt_init");
+    EXPECT_EQ(right.getDirection(), task::LEFT);
+}
+
+TEST_F(BalanceTest, DivePlaysThroughThenIsDone)
+{
+    apply(Sense(), 3.0f);
+    task::Task root(-1.0f, nullptr);
+    root.append(task::Task::TTaskPtr(new task::Fall(&root, task::RIGHT)));
+    float t = 3.0f;
+    for (; t < 3.59f; t += 0.02f) {
+        apply(Sense(), t);
+        EXPECT_TRUE(root.perform()) << t;
+        EXPECT_EQ(engine().entryTaskName(), "rightfall_pt_init");
+    }
+    apply(Sense(), 3.61f);
+    EXPECT_TRUE(root.getFirstSubTask()->isDone());
+    root.perform();
+    EXPECT_TRUE(root.getSubTaskList().empty());
+}
+
+TEST_F(BalanceTest, HoldNeverEndsByItself)
+{
+    struct Case
+    {
+        task::Direction dir;
+        const char* chain;
+    };
+    const Case cases[] = {{task::RIGHT, "rightfall_pt_2_6"}, {task::LEFT, "leftfall_pt_2_6"},
+                          {task::UNKNOWN, "leftfall_pt_2_6"}};
+    for (const Case& c : cases) {
+        engine().resetForTest(mDir.folder() + "nao.txt", mDir.folder() + "nao_pose.txt");
+        task::Task root(-1.0f, nullptr);
+        root.append(task::Task::TTaskPtr(new task::KeepFall(&root, c.dir)));
+        for (float t = 10.0f; t < 20.0f; t += 0.02f) {
+            apply(Sense(), t);
+            ASSERT_TRUE(root.perform()) << t;
+            ASSERT_EQ(root.getSubTaskList().size(), 1u) << c.chain << " at " << t;
+        }
+        EXPECT_EQ(engine().entryTaskName(), c.chain);
+        EXPECT_FLOAT_EQ(root.getFirstSubTask()->getDuration(), engine().calTaskTime(c.chain));
+    }
+    task::KeepFall k(nullptr, task::LEFT);
+    k.SetDirection(task::RIGHT);
+    EXPECT_FLOAT_EQ(k.getDuration(), 0.04f);
+    // without its chain the hold is done at once
+    engine().taskMap().erase("leftfall_pt_2_6");
+    task::KeepFall missing(nullptr, task::LEFT);
+    EXPECT_TRUE(missing.isDone());
+}
+
+TEST_F(BalanceTest, TestFallsAreDoneBeforeTheyRun)
+{
+    apply(Sense(), 1.0f);
+    task::LeftFall l(nullptr);
+    task::RightFall r(nullptr);
+    EXPECT_TRUE(l.isDone());
+    EXPECT_TRUE(r.isDone());
+    EXPECT_FLOAT_EQ(l.getDuration(), 0.3f);
+    EXPECT_TRUE(l.perform());
+    EXPECT_EQ(engine().entryTaskName(), "testfall");
+}
+
+// ---- the rises that the agent does not start: their run-time checks ----
+
+TEST_F(BalanceTest, RiseWithoutRollGivesWayToItsFallback)
+{
+    struct Case
+    {
+        bool mantodea;
+        float gyroX;
+        const char* playing; // chain asked for in the check window
+        bool done;
+    };
+    const Case cases[] = {{false, 60.0f, "push-upPrepared1.0", false}, {false, 20.0f, "push-upPrepared0.1", true},
+                          {true, 120.0f, "mantodea_lied2", false}, {true, 60.0f, "mantodea_lied1", true}};
+    for (const Case& c : cases) {
+        engine().resetForTest(mDir.folder() + "nao.txt", mDir.folder() + "nao_pose.txt");
+        apply(Sense(), 4.0f);
+        task::Task::TTaskPtr t(c.mantodea ? static_cast<task::Task*>(new task::MantodeaUpDirectly(nullptr))
+                                          : static_cast<task::Task*>(new task::PushUpDirectly(nullptr)));
+        t->perform();
+        Sense s;
+        s.gyro = math::Vector3f(c.gyroX, 0.0f, 0.0f);
+        apply(s, c.mantodea ? 4.14f : 4.09f); // inside the window of the roll check
+        t->perform();
+        EXPECT_EQ(engine().entryTaskName(), c.playing) << c.mantodea << " " << c.gyroX;
+        EXPECT_EQ(t->isDone(), c.done) << c.mantodea << " " << c.gyroX;
+    }
+}
+
+TEST_F(BalanceTest, PushUpChainsFromThePose)
+{
+    // the prepared pose is not in the data: its test answers true, so the rise is chosen
+    apply(Sense(), 1.0f);
+    task::PushUpDirectly rise(nullptr);
+    EXPECT_EQ(rise.taskName(), "push-upPrepared1.0");
+    EXPECT_FLOAT_EQ(rise.getDuration(), 1.2f);
+    EXPECT_FALSE(rise.isTerminable());
+    // lying flat, neck straight: the prepared chain, which may be cut off
+    task::PushUpPre pre(nullptr, KeepBalance::DIVED_STATE, KeepBalance::DIVED_STATE);
+    EXPECT_EQ(pre.taskName(), "push-upNotReady0.0");
+    EXPECT_FALSE(pre.isTerminable());
+    EXPECT_TRUE(task::PushUpPre::shouldDo(KeepBalance::DIVING_STATE, KeepBalance::BALANCE_STATE));
+    EXPECT_FALSE(task::PushUpPre::shouldDo(KeepBalance::LIED_STATE, KeepBalance::LIED_STATE));
+    EXPECT_TRUE(task::MantodeaUpPre::shouldDo(KeepBalance::LIED_STATE, KeepBalance::BALANCE_STATE));
+    EXPECT_TRUE(task::Roll::shouldDo(KeepBalance::LEFTFALL_STATE, KeepBalance::BALANCE_STATE));
+    EXPECT_FALSE(task::Roll::shouldDo(KeepBalance::RIGHTFALL_STATE, KeepBalance::BALANCE_STATE));
+}
+
+} // namespace
