@@ -14,6 +14,7 @@
 #include "task/CameraMotion.h"
 #include "task/FallAndGetUp.h"
 #include "task/KeepBalance.h"
+#include "task/Step.h"
 #include "task/Shoot.h"
 
 namespace test_state {
@@ -49,6 +50,7 @@ void resetForTest()
     task::KeepBalance::resetForTest();
     task::GetUpFromLie::resetForTest();
     task::GetUpFromDive::resetForTest();
+    task::Step::resetForTest();
     // the kick tables empty, read again by the next shot from the shipped files
     task::Shoot::resetForTest();
     if (soccer::TeamPlayer::HasSingleton())

@@ -333,6 +333,11 @@ public:
     void setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& opps);
     /** The newest vision received (null: none yet). */
     void setTestLatestVision(boost::shared_ptr<const perception::Vision> v) { latestV = v; }
+    /**
+     * The race to the ball: my intercept time (-1: can't reach it), the
+     * opponent fastest to the ball (0: none) and its time.
+     */
+    void setTestBallRace(float myInterceptTime, unsigned int oppFastest, float oppFastestTime);
     /** The remembered readings of the ball and the post G2R that the head search uses. */
     const math::Vector3f& getTestLastBallPol() const { return lastBallPol; }
     const math::Vector3f& getTestLastG2RPol() const { return lastG2RPol; }

@@ -1,0 +1,196 @@
+#ifndef SOCCER_PLAYER_H
+#define SOCCER_PLAYER_H
+
+// The soccer agent's base: the decision cycle that the think thread runs once
+// per perception, the two roots of motion (the root task and the balance
+// watch) and the skills with which the play-mode handlers act.
+//
+// One cycle (think): the goalkeeper sets the team's formation type, rebuilds
+// the pass zones once per second of game time and says the team message;
+// every player then reads what it heard, moves its head and hands the cycle
+// to the handler of the play mode. The cycle's action joins, in this order,
+// the goalkeeper's say, the head action and the handler's action. The head
+// action carries zero speeds for the body joints, so the handler's joint
+// speeds, which come later in the same command, are the ones the server
+// applies.
+//
+// Field frame of the world model: metres, our goal line at x = -10.5 (posts
+// at y = +-1.05), the opponent goal at x = 10.5; directions in degrees
+// counter-clockwise from +x, in [-180, 180]. Every skill returns the cycle's
+// action (null: nothing to send) and runs on the think thread only.
+
+#include "core/Agent.h"
+
+#include "configuration/Formation.h"
+#include "math/Angle.h"
+#include "math/TVector.h"
+#include "task/BasicKick.h"
+#include "task/KeepBalance.h"
+#include "task/Task.h"
+
+#include <boost/shared_ptr.hpp>
+
+namespace action {
+class BeamAction;
+}
+
+namespace soccer {
+
+class Player : public core::Agent
+{
+public:
+    typedef boost::shared_ptr<action::Action> TActionPtr;
+    typedef configuration::Formation::FormationType FormationType;
+    typedef configuration::Formation::FormationData FormationData;
+
+    /** Farthest distance from the goal centre at which a shot is tried (m). */
+    static const float max_shoot_distance;
+    /** Narrowest opening of the goal worth a shot (degrees). */
+    static const float min_shoot_angle;
+    /** Narrowest opening worth dribbling through (degrees). */
+    static const float min_dribble_angle;
+    /** The remembered shot is dropped once the ball is this far from where it was chosen (m). */
+    static const float shot_memory_dist;
+
+    Player();
+    ~Player() override;
+
+    /** Start-up: connect and announce the robot, read the first perception, send the init command. */
+    bool init() override;
+
+    /** One decision cycle; always an action::Actions (say, head, handler; null parts left out). */
+    TActionPtr think() override;
+
+    /** A say of the status sentence for receiver @p p_recvNum (not used by the agent). */
+    virtual TActionPtr mysay(int p_recvNum, bool p_isFall, float p_bx, float p_by, float p_rx, float p_ry);
+
+    /** Writes every heard message of the newest perception into the world model (the last one wins). */
+    void myhear();
+
+    /** The team's formation type from where the opponents stand. */
+    FormationType chooseFormation() const;
+
+    /**
+     * Takes in one message of the start-up; false, with "@p who the server
+     * closed the link @p stage" or the refusal on standard error, when the
+     * link has closed or the world model refuses the message.
+     */
+    static bool startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who,
+                               const char* stage);
+
+    /** The head action: the head camera with vision, else the stored search speeds. */
+    static TActionPtr headAction();
+
+    /**
+     * This player's formation entry: the configuration's, or a blank entry
+     * (type PT_NULL, zero beams) while none is selected.
+     */
+    const FormationData& myFormation() const;
+    bool isGoalKeeper() const;
+
+    /** Tests only: use @p data as this player's formation entry (null: the configuration's again). */
+    void setFormationForTest(const FormationData* data) { mTestFormation = data; }
+
+    // ---- skills ---------------------------------------------------------
+
+    TActionPtr goTo(const math::Vector2f& stopPos, math::AngDeg dir, bool avoidBall, bool is4Kick);
+    TActionPtr goToSlow(const math::Vector2f& stopPos, math::AngDeg dir, bool avoidBall, bool is4Kick);
+    TActionPtr goTo(const math::Vector2f& stopPos, const math::Vector2f& lookAt, bool avoidBall, bool is4Kick);
+    TActionPtr goToSlow(const math::Vector2f& stopPos, const math::Vector2f& lookAt, bool avoidBall, bool is4Kick);
+    /** Beams to (x, y, direction) and takes the start pose; only "squat" once standing there. */
+    TActionPtr beamAndInit(const math::Vector3f& beamPos);
+    TActionPtr kickTo(const math::Vector2f& goal, bool maxForce, bool walkSlow);
+    TActionPtr kickToTT(const math::Vector2f& goal, bool maxForce, bool walkSlow);
+    TActionPtr kickBetween(const math::Vector2f& goalLeft, const math::Vector2f& goalRight);
+    TActionPtr walkToBall();
+    boost::shared_ptr<task::BasicKick> chooseKickType(const math::Vector2f& goal, bool maxForce);
+    /** True: kick with the left leg. */
+    bool chooseKickFoot(const math::Vector2f& goal) const;
+    /** True when the ball is nearer to the left foot. */
+    bool chooseKickFoot2(const math::Vector2f& goal) const;
+    /** The kick height estimate for a kick mode over the distance from @p ballPos to @p target. */
+    float calKickHeight(const math::Vector2f& target, const math::Vector2f& ballPos, task::Kick::KickMode mode) const;
+    /** The first opponent (by number) within @p dist in the cone towards @p goal; 0 when none. */
+    int isSpaceAhead(const math::Vector2f& goal, float dist) const;
+    /** The middle of the widest free opening of the segment x, [miny, maxy] seen from @p pos. */
+    math::Vector2f chooseLargestAttackAngle(float x, float miny, float maxy, const math::Vector2f& pos,
+                                            math::AngDeg& maxAng) const;
+    TActionPtr shoot();
+    TActionPtr dribble(const math::Vector2f& goal);
+    TActionPtr dribble();
+    TActionPtr clearBall();
+    TActionPtr defense();
+    TActionPtr runDefensePos();
+    TActionPtr pass(bool walkSlow);
+    math::Vector2f calPassPoint(unsigned int num) const;
+    boost::shared_ptr<action::BeamAction> randomBeam() const;
+    bool isPassingToMe() const;
+    bool amIFreeToShoot(unsigned int num) const;
+
+    /** The pass point of the last pass (the best zone's centre when that pass was chosen). */
+    const math::Vector2f& lastPassPoint() const { return mLastPassPoint; }
+    /** The remembered shot: when it was chosen, its opening, its aim and where the ball was. */
+    bool hasShotMemory() const { return mHasShot; }
+    float shotTime() const { return mShotTime; }
+    math::AngDeg shotAngle() const { return mShotMaxAng; }
+    const math::Vector2f& shotPoint() const { return mShotPoint; }
+    /** Tests only: forget the remembered shot and the last pass point. */
+    void resetSkillMemoryForTest();
+
+protected:
+    // ---- play-mode handlers (our side first in each pair) -----------------
+    virtual TActionPtr playPlayOn() = 0;
+    virtual TActionPtr playBeforeKickOff() = 0;
+    virtual TActionPtr playOurKickOff() = 0;
+    virtual TActionPtr playOppKickOff() = 0;
+    virtual TActionPtr playOurKickIn() = 0;
+    virtual TActionPtr playOppKickIn() = 0;
+    virtual TActionPtr playOurCornerKick() = 0;
+    virtual TActionPtr playOppCornerKick() = 0;
+    virtual TActionPtr playOurGoalKick() = 0;
+    virtual TActionPtr playOppGoalKick() = 0;
+    virtual TActionPtr playOurOffSide() = 0;
+    virtual TActionPtr playOppOffSide() = 0;
+    virtual TActionPtr playGameOver() = 0;
+    virtual TActionPtr playOurGoal() = 0;
+    virtual TActionPtr playOppGoal() = 0;
+    virtual TActionPtr playOurFreeKick() = 0;
+    virtual TActionPtr playOppFreeKick() = 0;
+
+    // ---- pair dispatchers: our side's handler or the opponent's ------------
+    TActionPtr playKickOff();
+    TActionPtr playKickIn();
+    TActionPtr playCornerKick();
+    TActionPtr playGoalKick();
+    TActionPtr playOffSide();
+    TActionPtr playGoal();
+    TActionPtr playFreeKick();
+
+    /** The handler of the present play mode (unknown modes: a warning, then play-on). */
+    TActionPtr playByMode();
+
+    /// root of the motion task tree (open, no parent)
+    task::Task mTask;
+    /// the balance watch, asked first by every motion skill
+    task::KeepBalance mBalance;
+
+private:
+    /** Our side's handler when our side matches the pair's mode, else the opponent's. */
+    bool isOurMode(serversetting::TPlayMode left, serversetting::TPlayMode right) const;
+
+    math::Vector3f ballPredictedPos;
+    const FormationData* mTestFormation;
+
+    // remembered shot
+    bool mHasShot;
+    float mShotTime;
+    math::AngDeg mShotMaxAng;
+    math::Vector2f mShotPoint;
+    math::Vector2f mShotBall;
+    // last pass point
+    math::Vector2f mLastPassPoint;
+};
+
+} // namespace soccer
+
+#endif
