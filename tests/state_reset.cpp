@@ -14,8 +14,8 @@
 #include "task/CameraMotion.h"
 #include "task/FallAndGetUp.h"
 #include "task/KeepBalance.h"
-#include "task/Step.h"
 #include "task/Shoot.h"
+#include "task/Step.h"
 
 namespace test_state {
 
