@@ -58,9 +58,10 @@ const char* const body_effectors[] = {"rae1", "rae2", "rae3", "rae4", "lae1", "l
                                       "lle1", "lle2", "lle3", "lle4", "lle5", "lle6"};
 
 /**
- * Whether @p frame is what the stand-in player sends every cycle: the head
- * action (one or both head joints, every body joint at 0), then the key-frame
- * engine's joint speeds of every body joint.
+ * Whether @p frame is what the player sends every cycle before kick-off: the
+ * head action (one or both head joints, every body joint at 0), then, when it
+ * beams, the beam, then the key-frame engine's joint speeds of every body
+ * joint.
  */
 bool isPlayerCommand(const std::string& frame)
 {
@@ -82,6 +83,8 @@ bool isPlayerCommand(const std::string& frame)
     if (i == 0)
         return false;
     for (int part = 0; part < 2; ++part) {
+        if (part == 1 && i < items.size() && items[i].first == "beam")
+            ++i;
         for (const char* name : body_effectors) {
             if (i >= items.size() || items[i].first != name)
                 return false;
@@ -138,7 +141,9 @@ void handshake(ScriptedServer& server, const std::vector<std::string>& lines, bo
     }
     ASSERT_TRUE(server.sendFrame(replaceAll(lines[2], "(unum 1)", "(unum 4)")));
     ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-    EXPECT_EQ(frame, "(beam -2.5 0.4 0)");
+    // the beam to the formation spot, with the start pose's joint speeds
+    EXPECT_EQ(frame.substr(0, 17), "(beam -2.5 0.4 0)");
+    EXPECT_EQ(frame.substr(17, 5), "(rae1");
 }
 
 } // namespace

@@ -36,6 +36,18 @@ class BeamAction;
 
 namespace soccer {
 
+/** The goalkeeper's posture: the balance watch's states under the same values. */
+enum GoalKeeperState
+{
+    LIED_STATE = task::KeepBalance::LIED_STATE,
+    LYING_STATE = task::KeepBalance::LYING_STATE,
+    DIVED_STATE = task::KeepBalance::DIVED_STATE,
+    DIVING_STATE = task::KeepBalance::DIVING_STATE,
+    LEFTFALL_STATE = task::KeepBalance::LEFTFALL_STATE,
+    RIGHTFALL_STATE = task::KeepBalance::RIGHTFALL_STATE,
+    BALANCE_STATE = task::KeepBalance::BALANCE_STATE
+};
+
 class Player : public core::Agent
 {
 public:
@@ -51,6 +63,12 @@ public:
     static const float min_dribble_angle;
     /** The remembered shot is dropped once the ball is this far from where it was chosen (m). */
     static const float shot_memory_dist;
+    /** After a beam to a spot, the robot is beamed there again only when farther away than this (m) ... */
+    static const float beam_retry_dist;
+    /** ... and this long (s) after the beam. */
+    static const float beam_settle_time;
+    /** Calls of beamAndInit further apart than this (s) belong to different beaming phases. */
+    static const float beam_phase_gap;
 
     Player();
     ~Player() override;
@@ -89,7 +107,11 @@ public:
     TActionPtr goToSlow(const math::Vector2f& stopPos, math::AngDeg dir, bool avoidBall, bool is4Kick);
     TActionPtr goTo(const math::Vector2f& stopPos, const math::Vector2f& lookAt, bool avoidBall, bool is4Kick);
     TActionPtr goToSlow(const math::Vector2f& stopPos, const math::Vector2f& lookAt, bool avoidBall, bool is4Kick);
-    /** Beams to (x, y, direction) and takes the start pose; only "squat" once standing there. */
+    /**
+     * Beams to (x, y, direction) and takes the start pose; only "squat" once
+     * standing within 0.05 m of the spot or, after a beam there in this
+     * phase, within beam_retry_dist.
+     */
     TActionPtr beamAndInit(const math::Vector3f& beamPos);
     TActionPtr kickTo(const math::Vector2f& goal, bool maxForce, bool walkSlow);
     TActionPtr kickToTT(const math::Vector2f& goal, bool maxForce, bool walkSlow);
@@ -128,6 +150,29 @@ public:
     const math::Vector2f& shotPoint() const { return mShotPoint; }
     /** Tests only: forget the remembered shot and the last pass point. */
     void resetSkillMemoryForTest();
+
+    // ---- the goalkeeper's save (torso frame: x to the right, y forward) ----
+
+    /** Cycles of ball prediction (0.02 s each) that the save looks ahead. */
+    static const int keep_goal_steps;
+    /** A crossing point further than this to a side of my facing line (m) picks that side. */
+    static const float fall_bias;
+
+    /** The save: dive, hold the dived posture, or the balance watch; null: nothing to do. */
+    TActionPtr keepGoal();
+    GoalKeeperState updateGoalKeeperState();
+    /** More than 2 of the last 5 cycles predicted the ball on or behind our goal line @p n steps ahead. */
+    bool isBallWillInAfterNSteps(int n);
+    /** More than 2 of the last 5 cycles predicted the ball to pass into my reach band @p n steps ahead. */
+    bool isBallWillCrossMeAfterNStps(int n);
+    /** The side on which the ball will pass me; UNKNOWN when it does not or comes straight at me. */
+    task::Direction calFallDirection(int n);
+    /** Half the foot length plus the ball radius plus 0.03 m: the band in front of me that I reach. */
+    static float keeperReach();
+    /** The side the last dive went to (UNKNOWN: none since the keeper last stood). */
+    task::Direction lastDiveDirection() const { return mDiveDir; }
+    /** Tests only: forget the save's vote histories and the last dive. */
+    void resetGoalKeeperForTest();
 
 protected:
     // ---- play-mode handlers (our side first in each pair) -----------------
@@ -173,6 +218,14 @@ private:
     math::Vector3f ballPredictedPos;
     const FormationData* mTestFormation;
 
+    // the save's vote histories (newest first) and the simulation time of their last refresh
+    float mBallInTime;
+    bool mBallInVotes[5];
+    float mCrossMeTime;
+    bool mCrossMeVotes[5];
+    // the side of the dive under way or just made; the hold keeps to it
+    task::Direction mDiveDir;
+
     // remembered shot
     bool mHasShot;
     float mShotTime;
@@ -181,6 +234,11 @@ private:
     math::Vector2f mShotBall;
     // last pass point
     math::Vector2f mLastPassPoint;
+
+    // the last beam of the present beaming phase (time -1: none) and the last call of beamAndInit
+    math::Vector3f mBeamSpot;
+    float mBeamTime;
+    float mBeamCallTime;
 };
 
 } // namespace soccer

@@ -36,6 +36,9 @@ const float Player::max_shoot_distance = 5.0f;
 const float Player::min_shoot_angle = 5.0f;
 const float Player::min_dribble_angle = 1.0f;
 const float Player::shot_memory_dist = 1.0f;
+const float Player::beam_retry_dist = 0.2f;
+const float Player::beam_settle_time = 1.0f;
+const float Player::beam_phase_gap = 0.1f;
 
 namespace {
 
@@ -138,10 +141,23 @@ Player::TActionPtr Player::beamAndInit(const Vector3f& beamPos)
     controller::FixedAngleTrace& engine = controller::FixedAngleTrace::GetSingleton();
     TActionPtr init = engine.controlPreferThan("init", "*");
     boost::shared_ptr<action::Actions> acts(new action::Actions());
-    if ((wm().getMyGlobalPos2D() - beamPos.xy()).length() < 0.05f) {
+    // The position is the camera's, which sits some centimetres ahead of the
+    // torso that the server puts on the spot, and it comes from noisy vision:
+    // after a beam to this spot, only a robot clearly away from it (moved by
+    // someone else) is beamed again, and not before the estimate has caught up.
+    const float now = wm().getSimTime();
+    if (now - mBeamCallTime > beam_phase_gap)
+        mBeamTime = -1.0f; // a new beaming phase: nothing beamed yet
+    mBeamCallTime = now;
+    const bool beamedHere = mBeamTime >= 0.0f && (mBeamSpot - beamPos).length() < 0.001f;
+    const float dist = (wm().getMyGlobalPos2D() - beamPos.xy()).length();
+    const bool beam = beamedHere ? dist > beam_retry_dist && now - mBeamTime > beam_settle_time : !(dist < 0.05f);
+    if (!beam) {
         acts->add(engine.controlPreferThan("squat", "*"));
         return acts;
     }
+    mBeamSpot = beamPos;
+    mBeamTime = now;
     acts->add(TActionPtr(new action::BeamAction(beamPos)));
     acts->add(init);
     return acts;
@@ -542,6 +558,8 @@ void Player::resetSkillMemoryForTest()
     mShotPoint = Vector2f(0.0f, 0.0f);
     mShotBall = Vector2f(0.0f, 0.0f);
     mLastPassPoint = Vector2f(0.0f, 0.0f);
+    mBeamTime = -1.0f;
+    mBeamCallTime = -1.0f;
 }
 
 } // namespace soccer

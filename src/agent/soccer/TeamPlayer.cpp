@@ -1,42 +1,212 @@
+// The team player's start-up and play-mode handlers.
+//
+// Kick-off and the modes that beam (before kick-off, after a goal) keep the
+// robot still, but a robot that has fallen is first got up by the balance
+// watch: neither the squat nor the beam clears the watch while it acts.
+
 #include "soccer/TeamPlayer.h"
 
-#include "action/BeamAction.h"
+#include "action/Actions.h"
 #include "controller/FixedAngleTrace.h"
 #include "core/WorldModel.h"
 
+#include <iostream>
+
 namespace soccer {
 
-TeamPlayer::TeamPlayer() : mInitDone(false) {}
+using math::Vector2f;
+using math::Vector3f;
+typedef configuration::Formation F;
+
+const Vector3f TeamPlayer::before_kick_off_offset(-0.2f, 0.3f, 0.0f);
+
+namespace {
+
+core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+
+} // namespace
+
+TeamPlayer::TeamPlayer() : mIsPassing(false), mAllAttack(false) {}
+
+TeamPlayer::~TeamPlayer() {}
 
 bool TeamPlayer::init()
 {
-    if (!Player::init()) {
+    if (!Player::init())
         return false;
-    }
-    core::WorldModel& wm = core::WorldModel::GetSingleton();
-    // Wait, one message at a time, until the server has given us a number.
-    boost::shared_ptr<perception::Perception> p;
+    // one server message at a time until the server has given us a number
     do {
-        p = sense();
-        if (!p || !wm.update(p)) {
+        boost::shared_ptr<perception::Perception> p = sense();
+        if (!p || !wm().update(p))
             return false;
-        }
-    } while (wm.getMyUnum() == 0);
-
-    perform(TActionPtr(new action::BeamAction(myFormation().beforeKickOffBeam)));
+    } while (wm().getMyUnum() == 0);
+    perform(beamAndInit(myFormation().beforeKickOffBeam));
     return true;
 }
 
-Player::TActionPtr TeamPlayer::stance()
+void TeamPlayer::resetForTest()
 {
-    controller::FixedAngleTrace& engine = controller::FixedAngleTrace::GetSingleton();
-    if (!mInitDone) {
-        // upright while the beam takes effect, then down into the squat
-        TActionPtr body = engine.controlPreferThan("init", "*");
-        mInitDone = engine.isFinished() && engine.entryTaskName() == "init";
-        return body;
+    mTask.clear();
+    mBalance.clear();
+    resetGoalKeeperForTest();
+    resetSkillMemoryForTest();
+    setFormationForTest(nullptr);
+    mIsPassing = false;
+    mAllAttack = false;
+}
+
+Player::TActionPtr TeamPlayer::stillPose()
+{
+    TActionPtr act = mBalance.perform();
+    if (act) {
+        // down: the balance watch gets the robot up before it keeps still
+        mTask.clear();
+        return act;
     }
-    return engine.controlPreferThan("squat", "*");
+    mBalance.clear();
+    mTask.clear();
+    return controller::FixedAngleTrace::GetSingleton().controlPreferThan("squat", "*");
+}
+
+Player::TActionPtr TeamPlayer::beamUnlessFallen(const Vector3f& spot)
+{
+    // a beam moves a lying robot as it lies: get it up first
+    TActionPtr act = mBalance.perform();
+    if (act) {
+        mTask.clear();
+        return act;
+    }
+    return beamAndInit(spot);
+}
+
+// ---- handlers, in slot order ---------------------------------------------------
+
+Player::TActionPtr TeamPlayer::playPlayOn()
+{
+    if (wm().isGameStateChanged())
+        mTask.clear();
+    if (!mAllAttack)
+        mAllAttack = shouldAllAttack();
+    return (this->*roleBehaviour(myFormation().type))();
+}
+
+Player::TActionPtr TeamPlayer::playBeforeKickOff()
+{
+    return beamUnlessFallen(myFormation().beforeKickOffBeam + before_kick_off_offset);
+}
+
+Player::TActionPtr TeamPlayer::playOurKickOff()
+{
+    if (wm().amIFastestToBallOfOurTeam())
+        return dribble(Vector2f(1.0f, -1.0f));
+    return stillPose();
+}
+
+Player::TActionPtr TeamPlayer::playOppKickOff() { return stillPose(); }
+
+Player::TActionPtr TeamPlayer::playOurKickIn() { return playOurDeadBall(); }
+
+Player::TActionPtr TeamPlayer::playOppKickIn() { return playOppDeadBall(); }
+
+Player::TActionPtr TeamPlayer::playOurCornerKick() { return playOurDeadBall(); }
+
+Player::TActionPtr TeamPlayer::playOppCornerKick() { return playOppDeadBall(); }
+
+Player::TActionPtr TeamPlayer::playOurGoalKick()
+{
+    if (wm().getMyUnum() == 4)
+        return dribble(Vector2f(10.5f, 0.0f));
+    return runStrategicPos();
+}
+
+Player::TActionPtr TeamPlayer::playOppGoalKick()
+{
+    const PlayerType type = myFormation().type;
+    Vector2f spot;
+    if (oppGoalKickSpot(type, spot))
+        return goTo(spot, 0.0f, true, false);
+    if (type == F::PT_GOALKEEPER)
+        return goalKeeperBehaviour();
+    return defaultBehaviour();
+}
+
+Player::TActionPtr TeamPlayer::playOurOffSide() { return playPlayOn(); }
+
+Player::TActionPtr TeamPlayer::playOppOffSide() { return playPlayOn(); }
+
+Player::TActionPtr TeamPlayer::playGameOver()
+{
+    std::cerr << "[ERROR] Player can not hanle playGameOver" << std::endl;
+    return TActionPtr();
+}
+
+Player::TActionPtr TeamPlayer::playOurGoal()
+{
+    mAllAttack = shouldAllAttack();
+    return beamUnlessFallen(myFormation().ourGoalBeam);
+}
+
+Player::TActionPtr TeamPlayer::playOppGoal()
+{
+    mAllAttack = shouldAllAttack();
+    return beamUnlessFallen(myFormation().oppGoalBeam);
+}
+
+Player::TActionPtr TeamPlayer::playOurFreeKick() { return playOurDeadBall(); }
+
+// the opponent takes this kick: we defend it as their other dead balls
+Player::TActionPtr TeamPlayer::playOppFreeKick() { return playOppDeadBall(); }
+
+bool TeamPlayer::oppGoalKickSpot(PlayerType type, Vector2f& spot)
+{
+    switch (type) {
+    case F::PT_ATTACKER_9:
+        spot = Vector2f(3.0f, 3.0f);
+        return true;
+    case F::PT_ATTACKER_8:
+        spot = Vector2f(3.0f, -3.0f);
+        return true;
+    case F::PT_ATTACKER_7:
+        spot = Vector2f(5.0f, -3.0f);
+        return true;
+    case F::PT_ATTACKER_6:
+        spot = Vector2f(7.0f, 0.0f);
+        return true;
+    case F::PT_ATTACKER_5:
+        spot = Vector2f(5.0f, 3.0f);
+        return true;
+    case F::PT_DEFENDER_4:
+        spot = Vector2f(-5.0f, 0.0f);
+        return true;
+    case F::PT_DEFENDER_3:
+        spot = Vector2f(-5.0f, -3.0f);
+        return true;
+    case F::PT_DEFENDER_2:
+        spot = Vector2f(-5.0f, 3.0f);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- dead balls and the late game ---------------------------------------------------
+// Our dead ball: every role plays as in play-on. The opponent's: the keeper
+// covers the goal, every other role takes its defending position.
+
+Player::TActionPtr TeamPlayer::playOurDeadBall() { return (this->*roleBehaviour(myFormation().type))(); }
+
+Player::TActionPtr TeamPlayer::playOppDeadBall()
+{
+    if (myFormation().type == F::PT_GOALKEEPER)
+        return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
+    return runDefensePos();
+}
+
+bool TeamPlayer::shouldAllAttack() const
+{
+    if (600.0f - wm().getGameTime() >= 150.0f)
+        return false;
+    return wm().getOurGoal() < wm().getOppGoal() || (wm().getOurGoal() == 0 && wm().getBallAveragePos().x() > 2.0f);
 }
 
 } // namespace soccer

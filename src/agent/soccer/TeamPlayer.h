@@ -1,55 +1,130 @@
 #ifndef SOCCER_TEAMPLAYER_H
 #define SOCCER_TEAMPLAYER_H
 
-// STAND-IN for the team player: the player's start-up handshake (scene,
-// first perception, init command), then the wait for the uniform number and
-// one beam; in every cycle the player's decision cycle (the goalkeeper's team
-// talk, the head camera) with the same stance for every play mode: the
-// key-frame chain "init" until it has played once after the beam and
-// "squat" from then on. The team player's play-mode handlers replace this
-// file.
+// The soccer agent that the program runs: the player's start-up, which
+// waits for the server's uniform number and beams the robot onto the field,
+// and the seventeen play-mode handlers. During play every player acts by
+// the role (PlayerType) of its formation entry: going for the ball
+// (dribble, shoot, defend, keep goal) or taking a position (the formation's
+// strategic position, a support spot relative to the ball, a free-space
+// spot, the goalkeeper's cover point).
+//
+// Field frame as in Player.h: metres, our goal centre at (-10.5, 0), the
+// opponent goal centre at (10.5, 0); directions in degrees. Think thread
+// only, except init, which runs on the main thread before the threads start.
 
 #include "Singleton.h"
 #include "soccer/Player.h"
+
+#include <string>
 
 namespace soccer {
 
 class TeamPlayer : public Player, public Singleton<TeamPlayer>
 {
 public:
-    TeamPlayer();
+    typedef configuration::Formation::PlayerType PlayerType;
+    /** A role behaviour of the team player. */
+    typedef TActionPtr (TeamPlayer::*TBehaviour)();
 
+    /** The offset of playBeforeKickOff's beam from the formation spot (x, y, direction). */
+    static const math::Vector3f before_kick_off_offset;
+    /** The keeper's area: x below this (m) ... */
+    static const float keeper_area_x;
+    /** ... and |y| below this (m). */
+    static const float keeper_area_half_width;
+    /** The save runs when the ball is this close to our goal centre (m, inclusive). */
+    static const float keep_goal_ball_dist;
+    /** The cover point keeps this far in front of our goal line (m). */
+    static const float cover_min_x;
+
+    TeamPlayer();
+    ~TeamPlayer() override;
+
+    /** Start-up: the player's handshake, the wait for a uniform number, one beam to the before-kick-off spot. */
     bool init() override;
 
-    /** The stance chain has played since the beam. */
-    bool isInitDone() const { return mInitDone; }
-    /** Tests only: back to the state before the first cycle. */
-    void resetForTest() { mInitDone = false; }
+    /** The behaviour that play-on runs for a role, and its name. */
+    static TBehaviour roleBehaviour(PlayerType type);
+    static std::string roleBehaviourName(PlayerType type);
+    /** The spot that a role walks to on the opponent's goal kick; false: the role plays its behaviour. */
+    static bool oppGoalKickSpot(PlayerType type, math::Vector2f& spot);
+    /** The attacker family's support offset from the ball for a behaviour and our fastest team mate. */
+    static math::Vector2f attackerOffset(TBehaviour behaviour, unsigned int fastest);
 
-protected:
-    TActionPtr playPlayOn() override { return stance(); }
-    TActionPtr playBeforeKickOff() override { return stance(); }
-    TActionPtr playOurKickOff() override { return stance(); }
-    TActionPtr playOppKickOff() override { return stance(); }
-    TActionPtr playOurKickIn() override { return stance(); }
-    TActionPtr playOppKickIn() override { return stance(); }
-    TActionPtr playOurCornerKick() override { return stance(); }
-    TActionPtr playOppCornerKick() override { return stance(); }
-    TActionPtr playOurGoalKick() override { return stance(); }
-    TActionPtr playOppGoalKick() override { return stance(); }
-    TActionPtr playOurOffSide() override { return stance(); }
-    TActionPtr playOppOffSide() override { return stance(); }
-    TActionPtr playGameOver() override { return stance(); }
-    TActionPtr playOurGoal() override { return stance(); }
-    TActionPtr playOppGoal() override { return stance(); }
-    TActionPtr playOurFreeKick() override { return stance(); }
-    TActionPtr playOppFreeKick() override { return stance(); }
+    /** The goalkeeper's cover point between the ball and our goal. */
+    math::Vector2f calGoalKeeperDefensePos() const;
+    /** I stand inside the keeper's area and the ball is within keep_goal_ball_dist of our goal centre. */
+    bool shouldKeepGoal() const;
+
+    bool isPassing() const { return mIsPassing; }
+    bool isAllAttack() const { return mAllAttack; }
+    /** Tests only: the state of a new team player (root, balance watch, save and skill memory, flags). */
+    void resetForTest();
+
+    // ---- role behaviours and positioning ------------------------------------
+    TActionPtr runStrategicPos();
+    TActionPtr runOpenPos();
+    TActionPtr defaultBehaviour();
+    TActionPtr goalKeeperBehaviour();
+    TActionPtr defender4Behaviour();
+    TActionPtr defender3Behaviour();
+    TActionPtr defender2Behaviour();
+    TActionPtr defenderSweeperBehaviour();
+    TActionPtr defenderWingBehaviour();
+    TActionPtr attacker9Behaviour();
+    TActionPtr attacker8Behaviour();
+    TActionPtr attacker7Behaviour();
+    TActionPtr attacker6Behaviour();
+    TActionPtr attacker5Behaviour();
+    TActionPtr attackerCentralBehaviour();
+    TActionPtr attackerWingBehaviour();
+    TActionPtr middleFielderBehaviour();
+
+    // ---- dead balls and the late game -----------------------------------------
+    /** Our kick-in, corner kick or free kick. */
+    TActionPtr playOurDeadBall();
+    /** The opponent's kick-in, corner kick or free kick. */
+    TActionPtr playOppDeadBall();
+    /** Less than 150 s left and behind, or goalless with the ball mostly in their half. */
+    bool shouldAllAttack() const;
+
+    // ---- play-mode handlers (public for tests; the cycle calls them through the player) ----
+    TActionPtr playPlayOn() override;
+    TActionPtr playBeforeKickOff() override;
+    TActionPtr playOurKickOff() override;
+    TActionPtr playOppKickOff() override;
+    TActionPtr playOurKickIn() override;
+    TActionPtr playOppKickIn() override;
+    TActionPtr playOurCornerKick() override;
+    TActionPtr playOppCornerKick() override;
+    TActionPtr playOurGoalKick() override;
+    TActionPtr playOppGoalKick() override;
+    TActionPtr playOurOffSide() override;
+    TActionPtr playOppOffSide() override;
+    TActionPtr playGameOver() override;
+    TActionPtr playOurGoal() override;
+    TActionPtr playOppGoal() override;
+    TActionPtr playOurFreeKick() override;
+    TActionPtr playOppFreeKick() override;
+
+    /** Squat in place, dropping what the root runs; a fallen robot gets up first. */
+    TActionPtr stillPose();
+    /** The handler of the present play mode. */
+    TActionPtr dispatch() { return playByMode(); }
+    task::Task& root() { return mTask; }
+    task::KeepBalance& balance() { return mBalance; }
 
 private:
-    /** "init" until it has played once, then "squat". */
-    TActionPtr stance();
+    /** Beams to @p spot unless the balance watch is getting the robot up. */
+    TActionPtr beamUnlessFallen(const math::Vector3f& spot);
+    /** The attacker family: dribble when fastest, else the support spot of @p self's offset. */
+    TActionPtr attackerBehaviour(TBehaviour self);
+    /** The defender family. */
+    TActionPtr defenderBehaviour();
 
-    bool mInitDone;
+    bool mIsPassing;
+    bool mAllAttack;
 };
 
 } // namespace soccer

@@ -1,0 +1,217 @@
+// The goalkeeper's save. It predicts the ball keep_goal_steps cycles ahead
+// and votes, once per simulation cycle, on two questions: will the ball be
+// on or behind our goal line, and will it pass into the band in front of me
+// that I can reach. More than 2 of the last 5 votes decide, so that one
+// noisy prediction does not start a dive. When both hold, the keeper dives
+// to the side where the ball crosses its tangent line; lying after a dive
+// with the ball still going in, it holds the dived posture on the side it
+// dived to.
+//
+// Torso frame (core::WorldModel::getPosToBone): x to the right, y forward,
+// metres. Field frame as in Player.h. Think thread only.
+
+#include "soccer/Player.h"
+
+#include "controller/FixedAngleTrace.h"
+#include "core/WorldModel.h"
+#include "math/TLine2.h"
+#include "robot/Robot.h"
+#include "robot/humanoid/Humanoid.h"
+#include "task/Fall.h"
+#include "task/Walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace soccer {
+
+using math::Vector2f;
+using math::Vector3f;
+
+const int Player::keep_goal_steps = 65;
+const float Player::fall_bias = 0.135f;
+
+namespace {
+
+core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+
+/// the ball's radius (m)
+const float ball_radius = 0.042f;
+/// foot length of the Nao (m), used while no robot model is loaded
+const float default_foot_length = 0.16f;
+/// the keeper dives only when the ball is at least this far in front of or behind it (m)
+const float min_dive_dist = 0.3f;
+/// lower than this (m, camera height) the keeper counts as down for a hold
+const float hold_height = 0.2f;
+/// higher than this (m) the keeper can still dive
+const float dive_height = 0.25f;
+
+/** The ball @p n cycles ahead, from the present estimate. */
+Vector3f predictedBall(int n)
+{
+    Vector3f p = wm().getBallGlobalPos();
+    Vector3f v = wm().getBallGlobalVel();
+    for (int i = 0; i < n; ++i)
+        wm().predictBall(p, v);
+    return p;
+}
+
+/** Shifts the votes back by one (the oldest drops out) and puts @p vote in front. */
+void pushVote(bool (&votes)[5], bool vote)
+{
+    for (int i = 4; i > 0; --i)
+        votes[i] = votes[i - 1];
+    votes[0] = vote;
+}
+
+bool majority(const bool (&votes)[5]) { return std::count(votes, votes + 5, true) > 2; }
+
+template <class T>
+bool runs(const task::Task::TTaskPtr& t)
+{
+    return t && boost::dynamic_pointer_cast<T>(t);
+}
+
+} // namespace
+
+float Player::keeperReach()
+{
+    float footLength = default_foot_length;
+    if (robot::Robot::hasSingleton()) {
+        const robot::humanoid::Humanoid* h =
+            dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
+        if (h)
+            footLength = h->getFootSize().y();
+    }
+    return 0.5f * footLength + ball_radius + 0.03f;
+}
+
+void Player::resetGoalKeeperForTest()
+{
+    mBallInTime = 0.0f;
+    mCrossMeTime = 0.0f;
+    std::fill(mBallInVotes, mBallInVotes + 5, false);
+    std::fill(mCrossMeVotes, mCrossMeVotes + 5, false);
+    mDiveDir = task::UNKNOWN;
+}
+
+GoalKeeperState Player::updateGoalKeeperState()
+{
+    mBalance.updateState();
+    return static_cast<GoalKeeperState>(task::KeepBalance::getCurrentState());
+}
+
+bool Player::isBallWillInAfterNSteps(int n)
+{
+    const float now = wm().getSimTime();
+    if (std::fabs(now - mBallInTime) > 0.001f) {
+        pushVote(mBallInVotes, predictedBall(n).x() <= -10.5f);
+        mBallInTime = now;
+    }
+    return majority(mBallInVotes);
+}
+
+bool Player::isBallWillCrossMeAfterNStps(int n)
+{
+    const float now = wm().getSimTime();
+    if (std::fabs(now - mCrossMeTime) > 0.001f) {
+        const float boundary = keeperReach();
+        const float yCurrent = wm().getBallPosToBone().y();
+        const float yPredict = wm().getPosToBone(predictedBall(n)).y();
+        pushVote(mCrossMeVotes, (yCurrent > boundary && yPredict < boundary) ||
+                                    (yCurrent < -boundary && yPredict > -boundary));
+        mCrossMeTime = now;
+    }
+    return majority(mCrossMeVotes);
+}
+
+task::Direction Player::calFallDirection(int n)
+{
+    if (!isBallWillCrossMeAfterNStps(n) || !wm().isBallToOurGoal())
+        return task::UNKNOWN;
+    const Vector2f ball = wm().getBallGlobalPos2D();
+    const math::Line2f ballLine(ball, wm().getBallGlobalVel().xy().angle());
+    const math::AngDeg face = wm().getMyFaceDirection();
+    const Vector2f front =
+        wm().getMyOrigin2D() + Vector2f(math::cosDeg(face), math::sinDeg(face)) * keeperReach();
+    const math::Line2f tangent(front, face + 90.0f);
+    // a ball running along the tangent line never crosses it
+    Vector2f cross;
+    if (!ballLine.calIntersection(tangent, cross))
+        return task::UNKNOWN;
+    const float x = wm().getPosToBone(Vector3f(cross.x(), cross.y(), ball_radius)).x();
+    if (x < -fall_bias)
+        return task::LEFT;
+    if (x > fall_bias)
+        return task::RIGHT;
+    return task::UNKNOWN;
+}
+
+Player::TActionPtr Player::keepGoal()
+{
+    const bool isBallWillIn = isBallWillInAfterNSteps(keep_goal_steps);
+    const GoalKeeperState state = updateGoalKeeperState();
+
+    // a dive or a kick under way is left to finish; a walk or a hold only advances
+    const task::Task::TTaskPtr first = mTask.getFirstSubTask();
+    TActionPtr act = mTask.perform();
+    if (first && !runs<task::Walk>(first) && !runs<task::KeepFall>(first) && act)
+        return act;
+
+    const bool isIn = isBallWillIn && wm().isBallToOurGoal();
+    const float bodyHeight = wm().getMyGlobalPos().z();
+    const float currentYDist = std::fabs(wm().getBallPosToBone().y());
+    const task::Task::TTaskPtr running = mTask.getFirstSubTask();
+    const bool holding = runs<task::KeepFall>(running);
+    const bool diving = runs<task::Fall>(running);
+
+    switch (state) {
+    case DIVED_STATE:
+    case LEFTFALL_STATE:
+    case RIGHTFALL_STATE: {
+        if (!isIn) {
+            mTask.clear();
+            return mBalance.perform();
+        }
+        if (holding)
+            return mTask.perform();
+        // hold on the side of the dive; without one, on the side I lie on
+        task::Direction side = mDiveDir;
+        if (side == task::UNKNOWN)
+            side = state == LEFTFALL_STATE ? task::LEFT : task::RIGHT;
+        mTask.clear();
+        mTask.append(task::Task::TTaskPtr(new task::KeepFall(&mTask, side)));
+        return mTask.perform();
+    }
+    case LYING_STATE:
+    case DIVING_STATE:
+    case BALANCE_STATE:
+        break;
+    default:
+        return mBalance.perform();
+    }
+
+    // standing, lying face-down or diving
+    if (state == BALANCE_STATE && !diving && !holding)
+        mDiveDir = task::UNKNOWN; // up again: the last dive is over
+    const task::Direction fallDir = calFallDirection(keep_goal_steps);
+    if (isBallWillCrossMeAfterNStps(keep_goal_steps) && isIn && !diving && bodyHeight < hold_height &&
+        controller::FixedAngleTrace::GetSingleton().isPoseReached("pituipq", 7.0f)) {
+        if (holding)
+            return mTask.perform();
+        const task::Direction side = mDiveDir == task::UNKNOWN ? task::LEFT : mDiveDir;
+        mTask.clear();
+        mTask.append(task::Task::TTaskPtr(new task::KeepFall(&mTask, side)));
+        return mTask.perform();
+    }
+    if (fallDir == task::UNKNOWN || currentYDist <= min_dive_dist)
+        return mBalance.perform();
+    if (diving || bodyHeight <= dive_height)
+        return TActionPtr();
+    mTask.clear();
+    mTask.append(task::Task::TTaskPtr(new task::Fall(&mTask, fallDir)));
+    mDiveDir = fallDir;
+    return mTask.perform();
+}
+
+} // namespace soccer
