@@ -7,7 +7,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$repo/scripts/setup.sh" >/dev/null
-"$repo/scripts/build.sh" x86_64 --target agent >/dev/null
+LORVANE_TESTS=OFF "$repo/scripts/build.sh" x86_64 --target agent >/dev/null
 cd "$repo"
 if [ $# -eq 0 ]; then
   # replay reads the log that recording would have written: logs/TEAM-UNUM/HOST.log

@@ -9,7 +9,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 sim=""
-for d in ${LORVANE_SHARED_DIR:+"$LORVANE_SHARED_DIR"} "$repo/../shared" "$repo/../../shared" /work/shared; do
+for d in ${LORVANE_SHARED_DIR:+"$LORVANE_SHARED_DIR"} "$repo/../shared"; do
   if [ -f "$d/simulator/build.sh" ]; then sim=$(cd "$d/simulator" && pwd); break; fi
 done
 if [ -z "$sim" ]; then

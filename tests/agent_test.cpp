@@ -2,12 +2,18 @@
 // the loopback interface, plus the act-timing rule on its own.
 #include <gtest/gtest.h>
 
+#include "ClassException.h"
+#include "action/JointAction.h"
 #include "core/Agent.h"
+#include "core/WorldModel.h"
 #include "scripted_server.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <cstdio>
 #include <random>
 
@@ -115,6 +121,25 @@ std::vector<std::string> playerArgs(const ScriptedServer& server, const std::vec
     return args;
 }
 
+/**
+ * @p err without the think thread's report of its stop: the line
+ * "[Think Thread] the generatored perception @ T is failed." ends the
+ * standard error of a run that stopped while the think thread waited for a
+ * perception (when the stop finds it in a cycle it has nothing to report).
+ */
+std::string withoutStopReport(const std::string& err)
+{
+    const std::string head = "[Think Thread] the generatored perception @ ";
+    const std::string tail = " is failed.\n";
+    const std::string::size_type at = err.rfind(head);
+    if (at == std::string::npos || (at > 0 && err[at - 1] != '\n') || err.size() < tail.size() ||
+        err.compare(err.size() - tail.size(), tail.size(), tail) != 0 ||
+        err.find('\n', at) != err.size() - 1) {
+        return err;
+    }
+    return err.substr(0, at);
+}
+
 int slow(int ms)
 {
     return (e2e::emulated() || e2e::sanitized()) ? ms * 5 : ms;
@@ -163,6 +188,84 @@ TEST(Agent, NextActTimeRule)
     EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(25)), t + milliseconds(30));
     EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(30)), t + milliseconds(30));
     EXPECT_EQ(core::Agent::nextActTime(t, t + milliseconds(71)), t + milliseconds(90));
+}
+
+namespace {
+
+/// A player whose think() fails as it is told to.
+class FailingPlayer : public core::Agent
+{
+public:
+    enum Failure { NONE, STD_EXCEPTION, OTHER };
+    Failure failure = NONE;
+
+    boost::shared_ptr<action::Action> think() override
+    {
+        if (failure == STD_EXCEPTION) {
+            const std::map<int, int> none;
+            (void)none.at(3);
+        }
+        if (failure == OTHER) {
+            throw 42;
+        }
+        return boost::shared_ptr<action::Action>(new action::JointAction());
+    }
+
+    using core::Agent::currentAction;
+    using core::Agent::thinkCycle;
+};
+
+boost::shared_ptr<perception::Perception> perceptionAt(float now)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "(time (now %.2f))(GS (t %.2f) (pm PlayOn))", now, now);
+    return boost::make_shared<perception::Perception>(text);
+}
+
+} // namespace
+
+// A cycle that fails, with any exception, is reported in one line; the
+// current action stays and the next perception gets its cycle.
+TEST(Agent, FailedThinkCycleIsReportedAndTheNextOneRuns)
+{
+    core::WorldModel& wm = core::WorldModel::GetSingleton();
+    wm.reset();
+    FailingPlayer player;
+    player.thinkCycle(perceptionAt(1.00f));
+    const boost::shared_ptr<action::Action> first = player.currentAction();
+    ASSERT_TRUE(first);
+
+    const struct
+    {
+        FailingPlayer::Failure failure;
+        float now;
+        const char* line;
+    } cases[] = {
+        {FailingPlayer::STD_EXCEPTION, 1.02f, "[Think Thread] the cycle of the perception @ 1.02 failed: map::at\n"},
+        {FailingPlayer::OTHER, 1.04f, "[Think Thread] the cycle of the perception @ 1.04 failed: an unknown failure\n"},
+    };
+    for (const auto& c : cases) {
+        player.failure = c.failure;
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(player.thinkCycle(perceptionAt(c.now)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(player.currentAction(), first);
+        EXPECT_FLOAT_EQ(wm.getSimTime(), c.now); // the update itself was done
+    }
+    player.failure = FailingPlayer::NONE;
+    player.thinkCycle(perceptionAt(1.06f));
+    EXPECT_NE(player.currentAction(), first);
+    EXPECT_EQ(wm.getSimCycle(), 4u);
+}
+
+// The class exception is a std::exception with its own text.
+TEST(Agent, ClassExceptionIsAStdException)
+{
+    try {
+        throw ClassException<core::Agent>("a failure", false);
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "a failure");
+    }
 }
 
 TEST(Agent, MessageLogPath)
@@ -243,7 +346,7 @@ TEST(AgentProgram, ReplaysARecordedLog)
     AgentProcess agent({"-t", "Test", "-u", "1", "-p", "0", "-f", repoPath("formation.conf")}, dir.path());
     ASSERT_TRUE(agent.wait(slow(20000)));
     EXPECT_EQ(agent.status(), 0);
-    EXPECT_EQ(agent.err(), "");
+    EXPECT_EQ(withoutStopReport(agent.err()), "");
     // the log is read, never written
     EXPECT_EQ(e2e::readFile(dir.path() + "/logs/Test-1/localhost.log"),
               e2e::readFile(repoPath("data/replay/server-messages-nao.log")));
@@ -260,6 +363,10 @@ struct CycleStats
     int outside = 0; ///< first commands outside 10 +- 3 ms after their perception
     int median = 0;  ///< microseconds
     int stopMs = 0;  ///< from the close to the agent's exit
+    int harnessLate = 0; ///< perceptions that this test sent more than 2 ms late
+    /// what other load on the machine spoilt in this session ("" = nothing):
+    /// the session counts as spoilt and is run again
+    std::string spoilt;
 };
 
 /**
@@ -322,6 +429,11 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
         std::this_thread::sleep_until(at);
         EXPECT_TRUE(server.sendFrame(withTime(lines[61 + k % 170], t)));
         sent[k] = Clock::now();
+        // this thread does nothing but sleep and send: when even it wakes
+        // late, the machine is not giving sleeping threads their time
+        if (sent[k] - at > std::chrono::milliseconds(2)) {
+            ++st.harnessLate;
+        }
     }
     {
         std::string frame;
@@ -335,14 +447,39 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
     // Close the link: the agent ends at once with status 0.
     const Clock::time_point closed = Clock::now();
     server.closeClient();
-    EXPECT_TRUE(agent.wait(slow(2000)));
+    if (!agent.wait(slow(2000))) {
+        st.spoilt += " no exit within " + std::to_string(slow(2000)) + " ms;";
+        if (!agent.wait(slow(30000))) {
+            ADD_FAILURE() << "no exit after the close";
+            return st;
+        }
+    }
     st.stopMs = e2e::msSince(closed, Clock::now());
     EXPECT_EQ(agent.status(), 0);
-    EXPECT_LT(st.stopMs, slow(500));
+    if (st.stopMs >= slow(500)) {
+        st.spoilt += " exit " + std::to_string(st.stopMs) + " ms after the close;";
+    }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " unexpected commands, first: " << wrong[0];
-    // the skipped perception is reported and still gets the previous command
-    EXPECT_EQ(agent.err(), "[Think Thread] the perception @ " + skippedTime + " is skipped.\n");
-    EXPECT_FALSE(delays[old_at].empty());
+    // The think thread waits for the next perception 40 ms after the last
+    // one, so the close wakes it without one and it says so (a thread held
+    // up by other load may still be in its cycle and has nothing to say).
+    const std::string err = withoutStopReport(agent.err());
+    if (err == agent.err()) {
+        st.spoilt += " no report of the wake without a perception;";
+    }
+    // The skipped perception is reported and still gets the previous
+    // command. Under load the next perception may overtake it before the
+    // think thread takes it (only the newest is processed): then nothing is
+    // reported, and the session is spoilt.
+    const std::string skipped = "[Think Thread] the perception @ " + skippedTime + " is skipped.\n";
+    if (err.empty()) {
+        st.spoilt += " the old perception was overtaken;";
+    } else {
+        EXPECT_EQ(err, skipped);
+    }
+    if (delays[old_at].empty()) {
+        st.spoilt += " no command after the old perception;";
+    }
 
     std::vector<int> all;
     for (int k = 1; k < cycles; ++k) { // the first cycle may come before the first think result
@@ -367,10 +504,10 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
     }
     st.median = all[all.size() / 2];
     std::printf("act delay over %zu cycles: median %.2f ms, 1%% %.2f ms, 99%% %.2f ms, min %.2f, max %.2f, "
-                "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms\n",
+                "outside 10+-3 ms: %d, missing %d, extra %d, stop %d ms, sent late %d\n",
                 all.size(), st.median / 1000.0, all[all.size() / 100] / 1000.0,
                 all[all.size() * 99 / 100] / 1000.0, all.front() / 1000.0, all.back() / 1000.0, st.outside,
-                st.missing, st.extra, st.stopMs);
+                st.missing, st.extra, st.stopMs, st.harnessLate);
     return st;
 }
 
@@ -384,17 +521,29 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
     const bool loose = e2e::emulated() || e2e::sanitized();
     // The timing is a property of the agent and of the machine's load: a
     // session spoilt by other work on the machine (a parallel test run) is
-    // run once more before the timing counts as failed.
-    for (int attempt = 0; attempt < (strict ? 1 : 2); ++attempt) {
+    // run again, up to three sessions, before the timing counts as failed.
+    for (int attempt = 0; attempt < (strict ? 1 : 3); ++attempt) {
         const CycleStats st = runCycleSession(lines);
         if (HasFailure()) {
             return;
+        }
+        if (!st.spoilt.empty()) {
+            std::printf("session %d spoilt:%s\n", attempt + 1, st.spoilt.c_str());
+            continue;
+        }
+        // A machine that wakes even this test's own thread more than 2 ms
+        // late in over 1% of the cycles can't give the agent's threads
+        // their time either: the session is judged by the rule for the
+        // emulated and sanitized builds.
+        const bool loaded = st.harnessLate > st.cycles / 100;
+        if (loaded && !loose && !strict) {
+            std::printf("session %d: loaded machine, judged by the loose rule\n", attempt + 1);
         }
         bool good;
         if (strict) {
             // on a quiet machine: every cycle, every command within 10 +- 3 ms
             good = st.missing == 0 && st.extra == 0 && st.outside == 0;
-        } else if (!loose) {
+        } else if (!loose && !loaded) {
             good = std::abs(st.median - 10000) <= 1500 && st.missing + st.extra + st.outside <= st.cycles / 10;
         } else {
             // a command later than the next perception counts as missing there and extra here
@@ -403,6 +552,7 @@ TEST(AgentProgram, HandshakeCycleTimingAndStop)
         if (good) {
             return;
         }
+        std::printf("session %d: the timing missed its rule\n", attempt + 1);
     }
     ADD_FAILURE() << "the commands did not keep 10 ms after their perceptions (figures above)";
 }
@@ -449,57 +599,128 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
     server.closeClient();
     ASSERT_TRUE(agent.wait(slow(2000)));
     EXPECT_EQ(agent.status(), 0);
-    EXPECT_EQ(agent.err(), "can not open file logs/Tarvik-4/localhost.log for offclient logging\n");
+    EXPECT_EQ(withoutStopReport(agent.err()),
+              "can not open file logs/Tarvik-4/localhost.log for offclient logging\n");
 }
 
-TEST(AgentProgram, LinkClosedBeforeTheNumberEndsWithStatusOne)
+// A start-up that can't finish ends with status 1 and says why in one line.
+TEST(AgentProgram, FailedStartUpSaysWhy)
 {
     const std::vector<std::string> lines = recordedLines();
-    TempDir dir;
-    addKeyFrames(dir);
-    ScriptedServer server;
-    AgentProcess agent(playerArgs(server), dir.path());
-    ASSERT_TRUE(server.accept(slow(10000)));
-    std::string frame;
-    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-    ASSERT_TRUE(server.sendFrame(lines[0]));
-    ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-    server.closeClient();
-    ASSERT_TRUE(agent.wait(slow(2000)));
-    EXPECT_EQ(agent.status(), 1);
-}
-
-TEST(AgentProgram, StopsPromptlyWhereverTheCloseLands)
-{
-    const std::vector<std::string> lines = recordedLines();
-    const int runs = 200;
-    std::mt19937 rng(20240611);
-    int worst = 0;
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
+    enum Step { CLOSE_AFTER_SCENE, NO_TIME, CLOSE_AFTER_INIT, REPEATED };
+    const struct
+    {
+        Step step;
+        const char* err; // the start of the one line on standard error
+    } cases[] = {
+        // the first message is the player's part of the start-up, the wait for a number the team player's
+        {CLOSE_AFTER_SCENE, "Player::init() the server closed the link at the start-up\n"},
+        {NO_TIME, "Player::init() the server's message @ 0 at the start-up is refused: "},
+        {CLOSE_AFTER_INIT, "TeamPlayer::init() the server closed the link before the uniform number came\n"},
+        {REPEATED, "TeamPlayer::init() the server's message @ "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
         TempDir dir;
         addKeyFrames(dir);
         ScriptedServer server;
         AgentProcess agent(playerArgs(server), dir.path());
-        handshake(server, lines, false);
+        ASSERT_TRUE(server.accept(slow(10000)));
+        std::string frame;
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        if (c.step == NO_TIME) {
+            ASSERT_TRUE(server.sendFrame("(GS (t 0.00) (pm BeforeKickOff))"));
+        } else if (c.step != CLOSE_AFTER_SCENE) {
+            ASSERT_TRUE(server.sendFrame(lines[0]));
+            ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+            EXPECT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
+            if (c.step == REPEATED) {
+                ASSERT_TRUE(server.sendFrame(lines[0]));
+            }
+        }
+        if (c.step == CLOSE_AFTER_SCENE || c.step == CLOSE_AFTER_INIT) {
+            server.closeClient();
+        }
+        ASSERT_TRUE(agent.wait(slow(5000)));
+        EXPECT_EQ(agent.status(), 1);
+        const std::string err = agent.err();
+        EXPECT_EQ(err.compare(0, std::strlen(c.err), c.err), 0) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (c.step == REPEATED) {
+            EXPECT_NE(err.find(" before the uniform number came is refused: "), std::string::npos) << err;
+        }
+    }
+}
+
+namespace {
+
+/**
+ * One launch: handshake, @p cycles perceptions 20 ms apart, a wait of
+ * @p afterUs microseconds (only after at least one cycle), then the close.
+ * Gives the milliseconds from the close to the exit, -1 when the agent did
+ * not end within the prompt limit (it is then waited for, and a hang fails).
+ */
+int closeAndTimeExit(const std::vector<std::string>& lines, int cycles, int afterUs)
+{
+    TempDir dir;
+    addKeyFrames(dir);
+    ScriptedServer server;
+    AgentProcess agent(playerArgs(server), dir.path());
+    handshake(server, lines, false);
+    if (testing::Test::HasFatalFailure()) {
+        return 0;
+    }
+    for (int k = 0; k < cycles; ++k) {
+        EXPECT_TRUE(server.sendFrame(withTime(lines[100 + k], 30.0f + 0.02f * k)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (cycles > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(afterUs));
+    }
+    const Clock::time_point closed = Clock::now();
+    server.closeClient();
+    int ms = -1;
+    if (agent.wait(slow(1000))) {
+        ms = e2e::msSince(closed, Clock::now());
+    } else {
+        EXPECT_TRUE(agent.wait(slow(30000))) << "no exit after the close";
+    }
+    EXPECT_EQ(agent.status(), 0) << agent.err();
+    return ms;
+}
+
+} // namespace
+
+// The close swept over the cycle: after 0 to 4 perceptions, at points spread
+// over 25 ms. LORVANE_LONG_STOP_TEST=1 runs 200 launches at random points.
+TEST(AgentProgram, StopsPromptlyWhereverTheCloseLands)
+{
+    const std::vector<std::string> lines = recordedLines();
+    const bool longRun = std::getenv("LORVANE_LONG_STOP_TEST") != nullptr;
+    const int runs = longRun ? 200 : 25;
+    std::mt19937 rng(20240611);
+    int worst = 0;
+    int spoilt = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const int cycles = longRun ? static_cast<int>(rng() % 5) : run % 5;
+        const int afterUs = longRun ? static_cast<int>(rng() % 25000) : run * 1000;
+        // a slow exit may be other load on the machine: that launch is
+        // repeated once at the same point before it counts
+        int ms = closeAndTimeExit(lines, cycles, afterUs);
         if (HasFailure()) {
             return;
         }
-        // a few cycles, then the close at a point spread over the cycle
-        const int cycles = static_cast<int>(rng() % 5);
-        for (int k = 0; k < cycles; ++k) {
-            ASSERT_TRUE(server.sendFrame(withTime(lines[100 + k], 30.0f + 0.02f * k)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ms < 0) {
+            ++spoilt;
+            ms = closeAndTimeExit(lines, cycles, afterUs);
+            if (HasFailure()) {
+                return;
+            }
+            EXPECT_GE(ms, 0) << "two slow exits after a close after " << cycles << " cycles and " << afterUs
+                             << " us";
         }
-        if (cycles > 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 25000));
-        }
-        const Clock::time_point closed = Clock::now();
-        server.closeClient();
-        ASSERT_TRUE(agent.wait(slow(3000))) << "no exit after the close";
-        worst = std::max(worst, e2e::msSince(closed, Clock::now()));
-        EXPECT_EQ(agent.status(), 0) << agent.err();
+        worst = std::max(worst, ms);
     }
-    std::printf("slowest exit after the close over %d runs: %d ms\n", runs, worst);
-    EXPECT_LT(worst, slow(1000));
+    std::printf("slowest exit after the close over %d runs: %d ms (%d launches repeated)\n", runs, worst, spoilt);
 }

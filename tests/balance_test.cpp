@@ -42,7 +42,11 @@ const char* const chains = "squat\nsq 0.6 1 0 null 0\n\n"
                            "leftfall_pt_int_squat\npit 0.5 0 0 null 0\n\n"
                            "rightfall_pt_2_6\npit 0.04 0 0 null 1\n\n"
                            "leftfall_pt_2_6\npit 0.06 0 0 null 0\n\n"
-                           "testfall\nsq 0.3 0 0 null 0\n";
+                           "testfall\nsq 0.3 0 0 null 0\n\n"
+                           "push-upPrepared1.0\nsq 1.2 0 0 null 0\n\n"
+                           "push-upPrepared0.1\nsq 0.4 0 0 null 0\n\n"
+                           "mantodea_lied2\nsq 1.4 0 0 null 0\n\n"
+                           "mantodea_lied1\nsq 0.5 0 0 null 0\n";
 const char* const poses = "sq\nllj3 30\trlj3 30\t\n\n"
                           "roll\nlaj1 90\traj1 90\t\n\n"
                           "houqi_kt_init\nllj3 60\trlj3 60\t\n\n"
@@ -56,21 +60,12 @@ Sense& inBackStartPose(Sense& s) { return s.joint("llj3", 60.0f).joint("rlj3", 6
 class BalanceTest : public MotionTest
 {
 protected:
+    // the posture state and the counters are put back around every test by
+    // the tests' one reset (state_reset.h)
     void SetUp() override
     {
-        MotionTest::SetUp();
-        KeepBalance::resetForTest();
-        task::GetUpFromLie::resetForTest();
-        task::GetUpFromDive::resetForTest();
         engine().resetForTest(mDir.folder() + mDir.write("nao.txt", chains),
                               mDir.folder() + mDir.write("nao_pose.txt", poses));
-    }
-    void TearDown() override
-    {
-        KeepBalance::resetForTest();
-        task::GetUpFromLie::resetForTest();
-        task::GetUpFromDive::resetForTest();
-        MotionTest::TearDown();
     }
 
     /** The perception @p s at time @p t, with body angles @p ang. */
@@ -572,6 +567,53 @@ TEST_F(BalanceTest, TestFallsAreDoneBeforeTheyRun)
     EXPECT_FLOAT_EQ(l.getDuration(), 0.3f);
     EXPECT_TRUE(l.perform());
     EXPECT_EQ(engine().entryTaskName(), "testfall");
+}
+
+// ---- the rises that the agent does not start: their run-time checks ----
+
+TEST_F(BalanceTest, RiseWithoutRollGivesWayToItsFallback)
+{
+    struct Case
+    {
+        bool mantodea;
+        float gyroX;
+        const char* playing; // chain asked for in the check window
+        bool done;
+    };
+    const Case cases[] = {{false, 60.0f, "push-upPrepared1.0", false}, {false, 20.0f, "push-upPrepared0.1", true},
+                          {true, 120.0f, "mantodea_lied2", false}, {true, 60.0f, "mantodea_lied1", true}};
+    for (const Case& c : cases) {
+        engine().resetForTest(mDir.folder() + "nao.txt", mDir.folder() + "nao_pose.txt");
+        apply(Sense(), 4.0f);
+        task::Task::TTaskPtr t(c.mantodea ? static_cast<task::Task*>(new task::MantodeaUpDirectly(nullptr))
+                                          : static_cast<task::Task*>(new task::PushUpDirectly(nullptr)));
+        t->perform();
+        Sense s;
+        s.gyro = math::Vector3f(c.gyroX, 0.0f, 0.0f);
+        apply(s, c.mantodea ? 4.14f : 4.09f); // inside the window of the roll check
+        t->perform();
+        EXPECT_EQ(engine().entryTaskName(), c.playing) << c.mantodea << " " << c.gyroX;
+        EXPECT_EQ(t->isDone(), c.done) << c.mantodea << " " << c.gyroX;
+    }
+}
+
+TEST_F(BalanceTest, PushUpChainsFromThePose)
+{
+    // the prepared pose is not in the data: its test answers true, so the rise is chosen
+    apply(Sense(), 1.0f);
+    task::PushUpDirectly rise(nullptr);
+    EXPECT_EQ(rise.taskName(), "push-upPrepared1.0");
+    EXPECT_FLOAT_EQ(rise.getDuration(), 1.2f);
+    EXPECT_FALSE(rise.isTerminable());
+    // lying flat, neck straight: the prepared chain, which may be cut off
+    task::PushUpPre pre(nullptr, KeepBalance::DIVED_STATE, KeepBalance::DIVED_STATE);
+    EXPECT_EQ(pre.taskName(), "push-upNotReady0.0");
+    EXPECT_FALSE(pre.isTerminable());
+    EXPECT_TRUE(task::PushUpPre::shouldDo(KeepBalance::DIVING_STATE, KeepBalance::BALANCE_STATE));
+    EXPECT_FALSE(task::PushUpPre::shouldDo(KeepBalance::LIED_STATE, KeepBalance::LIED_STATE));
+    EXPECT_TRUE(task::MantodeaUpPre::shouldDo(KeepBalance::LIED_STATE, KeepBalance::BALANCE_STATE));
+    EXPECT_TRUE(task::Roll::shouldDo(KeepBalance::LEFTFALL_STATE, KeepBalance::BALANCE_STATE));
+    EXPECT_FALSE(task::Roll::shouldDo(KeepBalance::RIGHTFALL_STATE, KeepBalance::BALANCE_STATE));
 }
 
 } // namespace

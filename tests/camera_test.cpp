@@ -31,9 +31,11 @@ Head head(const boost::shared_ptr<action::Action>& a)
     h.hasPan = ja.getDegree(0, h.pan);
     h.hasTilt = ja.getDegree(1, h.tilt);
     // the body is never moved by the head motion
-    for (const auto& e : ja.jointMap())
-        if (e.first > 1)
+    for (const auto& e : ja.jointMap()) {
+        if (e.first > 1) {
             EXPECT_FLOAT_EQ(e.second, 0.0f);
+        }
+    }
     return h;
 }
 

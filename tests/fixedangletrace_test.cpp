@@ -53,7 +53,6 @@ class FixedAngleTraceTest : public MotionTest
 protected:
     void SetUp() override
     {
-        MotionTest::SetUp();
         engine().resetForTest(mDir.folder() + mDir.write("nao.txt", chains),
                               mDir.folder() + mDir.write("nao_pose.txt", poses));
     }

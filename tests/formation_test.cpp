@@ -228,6 +228,38 @@ TEST(Formation, MalformedFilesAreFormationErrors)
     }
 }
 
+// Hostile files end in a formation error, never in a crash or a beam of nan.
+TEST(Formation, HostileFilesAreRefused)
+{
+    const std::string deep = "(formation 2v2 (player 1 " + std::string(200000, '(') + std::string(200000, ')') + "))";
+    std::string longList = "(formation 2v2 (player 1 (home 1 2 3))";
+    for (int k = 0; k < 200000; ++k)
+        longList += " x";
+    longList += ")";
+    const std::string large = "(formation 2v2 (player 1 (home 1 2 3)))" + std::string(1100000, ' ');
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"nan position", "(formation 2v2 (player 1 (home nan 0 0)))", " a number in the formation file is not finite."},
+        {"infinite beam", "(formation 2v2 (player 1 (beforeKickOffBeam inf -inf 0)))",
+         " a number in the formation file is not finite."},
+        {"nan range", "(formation 2v2 (player 1 (xRange 0 nan)))", " a number in the formation file is not finite."},
+        {"nan distance", "(formation 2v2 (player 1 (behindBall -nan)))", " a number in the formation file is not finite."},
+        {"200,000 nested lists", deep, " a error in the formation file."},
+        {"200,000 elements in one list", longList, " can not get the player "},
+        {"more than 1 MB", large, " the formation file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Formation f;
+        const std::string msg = loadError(f, c.text);
+        EXPECT_EQ(msg.substr(0, std::string(c.message).size()), c.message) << msg;
+    }
+}
+
 TEST(Formation, MissingFileAndMissingEntries)
 {
     Formation f;

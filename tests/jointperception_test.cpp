@@ -472,14 +472,33 @@ TEST_F(NaoJoints, KeyPoseTextWithUnknownJointsAndMissingNumbers)
     EXPECT_FLOAT_EQ(2.0f, jp.jointAng(0));
     EXPECT_EQ(0u, jp.jointMap().count(static_cast<unsigned int>(-1)));
 
-    // a name without a number: angle 0, and the reading ends there
-    JointPerception missing;
-    std::istringstream m("hj1 7 hj2 abc llj4 5");
-    m >> missing;
-    EXPECT_TRUE(m.fail());
-    EXPECT_FLOAT_EQ(7.0f, missing.jointAng(0));
-    EXPECT_FLOAT_EQ(0.0f, missing.jointAng(1));
-    EXPECT_EQ(2u, missing.jointMap().size());
+    // a name without a readable number: angle 0, and the reading goes on
+    // with the word where the number belonged as the next name
+    const struct
+    {
+        const char* text;
+        const char* err;
+    } unreadable[] = {
+        {"hj1 7 hj2 abc llj4 5", "[WARNING] key pose names an unknown joint: abc\n"},
+        {"hj1 7 hj2 llj4 5", ""},
+        {"hj1 7 hj2 nan llj4 5", "[WARNING] key pose names an unknown joint: nan\n"},
+        {"hj1 7 hj2 1e39 llj4 5", "[WARNING] key pose names an unknown joint: 1e39\n"},
+        {"hj1 7 hj2 -inf llj4 5", "[WARNING] key pose names an unknown joint: -inf\n"},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.text);
+        JointPerception missing;
+        std::istringstream m(c.text);
+        testing::internal::CaptureStderr();
+        m >> missing;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_FALSE(m.fail());
+        EXPECT_FLOAT_EQ(7.0f, missing.jointAng(0));
+        EXPECT_FLOAT_EQ(0.0f, missing.jointAng(1));
+        EXPECT_EQ(1u, missing.jointMap().count(1));
+        EXPECT_FLOAT_EQ(5.0f, missing.jointAng(static_cast<unsigned int>(model().getJointSensorId("llj4"))));
+        EXPECT_EQ(3u, missing.jointMap().size());
+    }
 
     JointPerception atEnd;
     std::istringstream e("hj2 3 hj1");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -236,6 +237,76 @@ TEST(LegInverseKinematics, DegenerateAndNonFiniteTargets)
         for (const auto& e : c.angles) {
             if (std::isnan(e.second)) EXPECT_TRUE(std::isnan(a[e.first]));
             else EXPECT_EQ(a[e.first], e.second);
+        }
+    }
+}
+
+// ---- the closed-form variant ------------------------------------------------
+
+namespace {
+
+TransMatrixf thighOf(bool isLeft, const TransMatrixf& torso, const TJointAngles& angles)
+{
+    Humanoid::TBoneRoute route;
+    EXPECT_TRUE(nao().findRoute(Humanoid::TORSO, isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT, route));
+    TBoneMats mats;
+    nao().forwardKinematics(route, torso, angles, mats);
+    return mats[(*std::next(route.begin(), 2))->getId()];
+}
+
+} // namespace
+
+TEST(LegInverseKinematics, InverseHipFindsTheHipOfAThighFrame)
+{
+    for (const TransMatrixf& torso : torsoFrames()) {
+        for (bool isLeft : { true, false }) {
+            for (const LegPose& pose : IN_RANGE_POSES) {
+                SCOPED_TRACE(std::string(isLeft ? "left " : "right ") + pose.name);
+                const TJointAngles wanted = withLeg(zeroPose(), isLeft, pose.a);
+                const TransMatrixf thigh = thighOf(isLeft, torso, wanted);
+                TJointAngles angles = zeroPose();
+                EXPECT_TRUE(nao().inverseHip(isLeft, torso, thigh, angles));
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(angles[firstLegId(isLeft) + i], pose.a[i], 1.0) << i;
+                // the knee and the foot are not the hip's business
+                for (int i = 3; i < 6; ++i)
+                    EXPECT_EQ(angles[firstLegId(isLeft) + i], 0) << i;
+                EXPECT_LT(rotationBetweenDeg(thighOf(isLeft, torso, angles), thigh), 1.0);
+            }
+        }
+    }
+    // a thigh beyond the hip roll's stop: the roll stays at the stop, no answer
+    TransMatrixf torso;
+    torso.identity();
+    const float wide[6] = { 0, 80, 0, 0, 0, 0 };
+    const TransMatrixf thigh = thighOf(true, torso, withLeg(zeroPose(), true, wide));
+    TJointAngles angles = zeroPose();
+    EXPECT_FALSE(nao().inverseHip(true, torso, thigh, angles));
+    const Humanoid::TDOFMap& dofs = nao().getDOFs();
+    for (int i = 0; i < 3; ++i) {
+        const unsigned id = firstLegId(true) + i;
+        const auto& dof = dofs.at(id);
+        EXPECT_GE(angles[id], dof.lowStopDeg - 1e-3f) << i;
+        EXPECT_LE(angles[id], dof.highStopDeg + 1e-3f) << i;
+    }
+}
+
+TEST(LegInverseKinematics, ClosedFormVariantReachesInRangeFeet)
+{
+    for (const TransMatrixf& torso : torsoFrames()) {
+        for (bool isLeft : { true, false }) {
+            for (const LegPose& pose : IN_RANGE_POSES) {
+                SCOPED_TRACE(std::string(isLeft ? "left " : "right ") + pose.name);
+                const TransMatrixf target = footOf(isLeft, torso, withLeg(zeroPose(), isLeft, pose.a));
+                TJointAngles angles = zeroPose();
+                EXPECT_TRUE(nao().legIK2(isLeft, torso, target, angles));
+                // within what the hip iteration's stop allows (some 0.57 degrees);
+                // the geometry puts the foot within 2 mm
+                const TransMatrixf foot = footOf(isLeft, torso, angles);
+                EXPECT_LT((foot.p() - target.p()).length(), 0.003f);
+                EXPECT_LT(rotationBetweenDeg(foot, target), 0.6);
+                EXPECT_TRUE(legFinite(isLeft, angles));
+            }
         }
     }
 }

@@ -4,8 +4,7 @@
 // The world as motion tests need it, without a server: the real Nao as the
 // process-wide robot, and perceptions of a chosen time, joint angles and
 // rates, accelerometer and vision, handed to the world model through its
-// test seam. The fixture leaves the world model and the motion state as a
-// new process has them, before and after each test.
+// test seam.
 
 #include <gtest/gtest.h>
 
@@ -125,22 +124,15 @@ struct Sense
     void apply(bool keepHistory = false) const { wm().setTestPerception(perception(), keepHistory); }
 };
 
-/** Every motion test starts and ends with a new world model and new motion state. */
+/**
+ * Motion tests run on the real Nao. The state they change (world model,
+ * key-frame engine, head camera counter) is put back around every test by
+ * the tests' one reset (state_reset.h).
+ */
 class MotionTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { useNao(); }
-
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-
-    static void resetAll()
-    {
-        wm().reset();
-        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
-        engine().resetForTest();
-        task::CameraMotion::resetForTest();
-    }
 };
 
 } // namespace motion_test

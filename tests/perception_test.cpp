@@ -4,12 +4,14 @@
 #include "action/JointAction.h"
 #include "action/Say.h"
 #include "core/BodyNames.h"
+#include "perception/Diagnostics.h"
 #include "perception/MessageReader.h"
 #include "perception/Perception.h"
 
 #include "message_lists.h"
 #include "perception_fixtures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -22,19 +24,6 @@ using perception_test::agentLogs;
 using perception_test::fixtureLines;
 
 namespace {
-
-// Resets the process-wide uniform number and side after a test.
-class GameStateReset
-{
-public:
-    GameStateReset() { reset(); }
-    ~GameStateReset() { reset(); }
-    static void reset()
-    {
-        GameState::setUnum(0);
-        GameState::setOurTeamIndex(TI_NULL);
-    }
-};
 
 // The recorded team talk carries counters where a time stamp belongs, so
 // the hear filter reports it as stale or as coming from the future; those
@@ -82,7 +71,6 @@ TEST(Perception, EmptyRecord)
 
 TEST(Perception, EveryRecordedMessageParsesWithoutDiagnostics)
 {
-    GameStateReset reset;
     size_t messages = 0;
     for (const std::string& name : agentLogs()) {
         const std::vector<std::string> lines = fixtureLines(name);
@@ -108,7 +96,6 @@ TEST(Perception, EveryRecordedMessageParsesWithoutDiagnostics)
 
 TEST(Perception, RecordedValues)
 {
-    GameStateReset reset;
     const std::vector<std::string> lines = fixtureLines("server-messages-nao.log");
     ASSERT_GE(lines.size(), 200u);
     // line 1: vision, no unum yet
@@ -145,7 +132,6 @@ TEST(Perception, RecordedValues)
 
 TEST(Perception, ExamplesOfTheMessageFormat)
 {
-    GameStateReset reset;
     Perception p;
     EXPECT_EQ(parseErrors("(time (now 12.34))(GS (t 0.00) (pm BeforeKickOff))", &p), "");
     EXPECT_FLOAT_EQ(p.time().now(), 12.34f);
@@ -197,9 +183,34 @@ TEST(Perception, ExamplesOfTheMessageFormat)
     EXPECT_EQ(p.hear()[1]->message(), "R0,b");
 }
 
+// A message of many bad lists costs a few lines, then one line with the
+// count; the next message has its own budget.
+TEST(Perception, DiagnosticsOfOneMessageAreCapped)
+{
+    std::string msg = "(time (now 1.00))";
+    for (int k = 0; k < 300000; ++k)
+        msg += "(x)";
+    msg += "(HJ (n unknown) (ax 1))";
+    testing::internal::CaptureStderr();
+    const Perception p(msg);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(p.time().now(), 1.0f);
+    const int shown = perception::DiagnosticBudget::max_lines;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), shown + 1) << err.substr(0, 500);
+    EXPECT_EQ(err.substr(0, 26), " Perception unknow name: x");
+    // 300,000 unknown lists and two lines for the unknown joint
+    const std::string last = "[Perception] " + std::to_string(300000 + 2 - shown) +
+                             " more diagnostics of this message are not shown\n";
+    ASSERT_GE(err.size(), last.size());
+    EXPECT_EQ(err.substr(err.size() - last.size()), last);
+
+    testing::internal::CaptureStderr();
+    const Perception q("(time (now 1.02))(y)(z)");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " Perception unknow name: y\n Perception unknow name: z\n");
+}
+
 TEST(Perception, MalformedListsGiveOneLineAndTheRestIsRead)
 {
-    GameStateReset reset;
     struct Case
     {
         const char* list;
@@ -262,7 +273,6 @@ TEST(Perception, MalformedListsGiveOneLineAndTheRestIsRead)
 
 TEST(Perception, SideIsKeptWhenTeamIsUnreadable)
 {
-    GameStateReset reset;
     Perception p;
     parseErrors("(GS (team left))", &p);
     EXPECT_EQ(GameState::getOurTeamIndex(), TI_LEFT);
@@ -276,7 +286,6 @@ TEST(Perception, SideIsKeptWhenTeamIsUnreadable)
 
 TEST(Perception, HostileHearTextsLeaveTheRestReadable)
 {
-    GameStateReset reset;
     const std::vector<std::string> lines = fixtureLines("server-messages-2agents-left.log");
     ASSERT_GE(lines.size(), 150u);
     // a real message with a hear list; its tail holds time, GS, joints
@@ -337,7 +346,6 @@ TEST(Perception, SfsexpAloneLosesTheListsAfterAQuote)
 
 TEST(Perception, ReaderLimitsAndOddInput)
 {
-    GameStateReset reset;
     // a list too deep or too long is skipped with one line; the rest is read
     const std::string deep = std::string(40, '(') + std::string(40, ')');
     std::string longList = "(GYR";
@@ -393,7 +401,6 @@ TEST(Perception, PredictAdvancesTimeOnce)
 
 TEST(Perception, TextForms)
 {
-    GameStateReset reset;
     Perception p;
     parseErrors("(time (now 12.5))(GS (unum 4) (team left) (t 3) (pm PlayOn))(GYR (n torso) (rt 1 2 3))"
                 "(ACC (n torso) (a 0 0 9.81))(FRP (n rf) (c 0 0.5 0) (f 0 0 22.5))(TCH (n t) (val 1))",

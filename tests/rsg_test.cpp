@@ -231,6 +231,15 @@ const ErrorCase kErrorCases[] = {
      "can not find body: .."},
     {"attach with one path", SCENE("(nd HingeJoint (attach ..))"),
      "the input is not a value or list!"},
+    // numbers that no robot is made of
+    {"a number that is not finite", SCENE("(nd Transform (setLocalPos 1 nan 3))"), "the value nan is not a number."},
+    {"an infinite variable", SCENE("(def $x inf)(nd Transform (setLocalPos 1 $x 3))"),
+     "the value inf is not a number."},
+    {"an expression without a finite value", SCENE("(nd Transform (setLocalPos 1 (eval 1e30 * 1e30) 3))"),
+     "the value inf is not a number."},
+    // under 1 kB of definitions that would double a value to 32 GB
+    {"definitions that double by join", SCENE("(def $a0 abcdefghijklmnopqrstuvwxyz0123)(def $a1 (join $a0 $a0))(def $a2 (join $a1 $a1))(def $a3 (join $a2 $a2))(def $a4 (join $a3 $a3))(def $a5 (join $a4 $a4))(def $a6 (join $a5 $a5))(def $a7 (join $a6 $a6))(def $a8 (join $a7 $a7))(def $a9 (join $a8 $a8))(def $a10 (join $a9 $a9))(def $a11 (join $a10 $a10))(def $a12 (join $a11 $a11))(def $a13 (join $a12 $a12))(def $a14 (join $a13 $a13))(def $a15 (join $a14 $a14))(def $a16 (join $a15 $a15))(def $a17 (join $a16 $a16))(def $a18 (join $a17 $a17))(def $a19 (join $a18 $a18))(def $a20 (join $a19 $a19))(def $a21 (join $a20 $a20))(def $a22 (join $a21 $a21))(def $a23 (join $a22 $a22))(def $a24 (join $a23 $a23))(def $a25 (join $a24 $a24))(def $a26 (join $a25 $a25))(def $a27 (join $a26 $a26))(def $a28 (join $a27 $a27))(def $a29 (join $a28 $a28))(def $a30 (join $a29 $a29))(nd Transform (setName $a30))"),
+     "a joined value grows longer than 65536 characters."},
 };
 
 #undef SCENE

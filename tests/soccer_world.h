@@ -4,17 +4,14 @@
 // The world of the soccer behaviour tests: the motion tests' world (real Nao,
 // perceptions through the world model's test seam) with our side, uniform
 // number, the robot's place, the ball and the other players set directly.
-// Every test starts and ends with the game state, the balance watch and the
-// world model as a new process has them.
+// The state they change is put back around every test by the tests' one
+// reset (state_reset.h).
 
 #include "motion_world.h"
 #include "recording_player.h"
 
 #include "math/Matrix.h"
 #include "perception/GameState.h"
-#include "task/KeepBalance.h"
-#include "task/Shoot.h"
-#include "task/Step.h"
 
 namespace soccer_test {
 
@@ -24,25 +21,6 @@ using motion_test::wm;
 class SoccerTest : public motion_test::MotionTest
 {
 protected:
-    void SetUp() override
-    {
-        MotionTest::SetUp();
-        resetSoccer();
-    }
-    void TearDown() override
-    {
-        resetSoccer();
-        MotionTest::TearDown();
-    }
-
-    static void resetSoccer()
-    {
-        perception::GameState::setUnum(0);
-        perception::GameState::setOurTeamIndex(serversetting::TI_NULL);
-        task::KeepBalance::resetForTest();
-        task::Step::resetForTest();
-    }
-
     /** The robot's ground origin and camera at (x, y), facing @p dirDeg. */
     static void placeMe(float x, float y, float dirDeg)
     {

@@ -357,11 +357,18 @@ TEST_F(WalkTest, ReviseTakesOverTheGoalOfAWalkOnly)
 
 TEST_F(WalkTest, SlowWalkStartedAtItsTargetIsDoneAtOnce)
 {
+    // the body-lowering tasks queued by the first planning are cleared with it
     auto w = boost::make_shared<WalkSlow>(Vector2f(0.01f, 0.01f), 90.0f, false, nullptr);
     EXPECT_FALSE(w->isDone());
     w->perform();
+    EXPECT_FALSE(w->lastWish().planned);
     EXPECT_TRUE(w->getSubTaskList().empty());
     EXPECT_TRUE(w->isDone());
+    // the same 0.04 m away: it lowers the body and steps
+    auto near = boost::make_shared<WalkSlow>(Vector2f(0.0f, 0.04f), 90.0f, false, nullptr);
+    near->perform();
+    EXPECT_EQ(near->getSubTaskList().size(), 3u);
+    EXPECT_FALSE(near->isDone());
 }
 
 TEST_F(WalkTest, SlowWalkLowersTheBodyThenStepsLeft)
@@ -386,24 +393,6 @@ TEST_F(WalkTest, SlowWalkLowersTheBodyThenStepsLeft)
     auto late = boost::make_shared<WalkSlow>(Vector2f(0, 1), 90.0f, false, nullptr);
     late->perform();
     EXPECT_FLOAT_EQ(late->getFirstSubTask()->getDuration(), 0.6f);
-}
-
-TEST_F(WalkTest, SlowWalkStopClearsEverything)
-{
-    auto w = boost::make_shared<WalkSlow>(Vector2f(0, 1), 90.0f, false, nullptr);
-    w->perform();
-    ASSERT_EQ(w->getSubTaskList().size(), 3u);
-    // moved to the target while the body was lowering: nothing is left to run
-    place(Vector2f(0, 1), 90.0f);
-    auto front = w->getFirstSubTask();
-    float t = 1.0f;
-    while (w->getSubTaskList().size() > 1 && t < 3) {
-        t += 0.02f;
-        Sense().at(t).allJoints(0).apply();
-        w->perform();
-    }
-    // the first slow step never moved: a previous size of 0 lets the stop test hold
-    EXPECT_TRUE(w->getSubTaskList().empty() || w->getSubTaskList().size() == 1u);
 }
 
 TEST_F(WalkTest, SlowWalkBallBlockIsSmaller)

@@ -16,6 +16,7 @@
 #include "robot/humanoid/Nao.h"
 #include "perception_fixtures.h"
 #include "scene_files.h"
+#include "state_reset.h"
 #include "synthetic_vision.h"
 
 #include <boost/make_shared.hpp>
@@ -59,25 +60,10 @@ protected:
         }
     }
 
-    void SetUp() override
-    {
-        resetGameState();
-        wm().reset();
-        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
-    }
-
-    void TearDown() override
-    {
-        resetGameState();
-        wm().reset();
-        wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
-    }
-
-    static void resetGameState()
-    {
-        GameState::setUnum(0);
-        GameState::setOurTeamIndex(TI_NULL);
-    }
+    // the process-wide state is reset around every test (state_reset.h);
+    // the model's reset hands the hearing the model's game time, as a
+    // running agent has it
+    void SetUp() override { wm().reset(); }
 
     static bool feed(const std::string& text) { return wm().update(boost::make_shared<Perception>(text)); }
 
@@ -206,6 +192,54 @@ TEST_F(WorldModelTest, RepeatedTimeIsRefusedAndChangesNothing)
         EXPECT_EQ(wm().getPlayMode(), PM_PLAY_ON);
         EXPECT_EQ(wm().getOurGoal() + wm().getOppGoal(), 0);
     }
+}
+
+// A frame whose time can't be the clock (not finite, too large, or far from
+// the running clock) is refused alone; the clock goes on with the next
+// correct frame.
+TEST_F(WorldModelTest, ImplausibleTimeIsRefusedWithoutPoisoningTheClock)
+{
+    const char* const bad[] = {"inf", "-inf", "nan", "3e38", "1000000", "100000", "75.0", "-200"};
+    for (const char* t : bad) {
+        SCOPED_TRACE(t);
+        test_state::resetForTest();
+        wm().reset();
+        ASSERT_TRUE(feed(at(10.00f)));
+        ASSERT_TRUE(feed(at(10.02f)));
+        EXPECT_FALSE(feed(std::string("(time (now ") + t + "))(GS (t 10.04) (pm PlayOn))"));
+        EXPECT_FLOAT_EQ(wm().getSimTime(), 10.02f);
+        EXPECT_TRUE(feed(at(10.04f)));
+        EXPECT_TRUE(feed(at(10.06f)));
+        EXPECT_FLOAT_EQ(wm().getSimTime(), 10.06f);
+        EXPECT_EQ(wm().getSimCycle(), 4u);
+        EXPECT_NEAR(wm().getLostSimTime(), 0.0f, 1e-4f);
+    }
+    // the first frame too: nothing runs yet, but no float clock can start there
+    for (const char* t : {"inf", "nan", "3e38", "1000000"}) {
+        SCOPED_TRACE(t);
+        wm().reset();
+        EXPECT_FALSE(feed(std::string("(time (now ") + t + "))(GS (t 0) (pm PlayOn))"));
+        EXPECT_TRUE(feed(at(10.00f)));
+    }
+}
+
+// The clock moves only when a few frames in a row agree on the new time.
+TEST_F(WorldModelTest, ClockMovesWhenSeveralFramesAgree)
+{
+    ASSERT_TRUE(feed(at(5000.00f)));
+    ASSERT_TRUE(feed(at(5000.02f)));
+    // backwards by far: a wrong first clock is left behind after three frames
+    EXPECT_FALSE(feed(at(10.00f)));
+    EXPECT_FALSE(feed(at(10.02f)));
+    EXPECT_TRUE(feed(at(10.04f)));
+    EXPECT_FLOAT_EQ(wm().getSimTime(), 10.04f);
+    EXPECT_EQ(wm().getPerceptions().size(), 1u); // a new history
+    EXPECT_TRUE(feed(at(10.06f)));
+    EXPECT_FLOAT_EQ(wm().getAverageStepTime(), 0.02f);
+    // jumps that disagree never move it
+    for (float t : {900.0f, 300.0f, 900.02f, 300.02f})
+        EXPECT_FALSE(feed(at(t))) << t;
+    EXPECT_TRUE(feed(at(10.08f)));
 }
 
 TEST_F(WorldModelTest, HistoryHoldsTheNewestHundred)
@@ -906,8 +940,8 @@ TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
 {
     for (const std::string& name : perception_test::agentLogs()) {
         SCOPED_TRACE(name);
+        test_state::resetForTest();
         wm().reset();
-        resetGameState();
         if (name == "server-messages-ball.log")
             GameState::setOurTeamIndex(TI_LEFT);
         const std::vector<std::string> lines = fixtureLines(name);

@@ -5,7 +5,8 @@
 // Exit status: 0 after a normal end and after --help; 1 when the formation
 // or the robot model (scene files under /usr/local/share/rcssserver3d/)
 // can't be used or the start-up with the server fails;
-// 2 when the command line can't be used.
+// 2 when the command line can't be used. Any other failure that reaches this
+// far ends the program with a message and status 1, never silently.
 
 #include "ClassException.h"
 #include "configuration/Configuration.h"
@@ -13,6 +14,7 @@
 #include "robot/importer/RSGImporter.h"
 #include "soccer/TeamPlayer.h"
 
+#include <exception>
 #include <iostream>
 
 int main(int argc, char* argv[])
@@ -39,6 +41,12 @@ int main(int argc, char* argv[])
         return 1;
     } catch (const ClassException<robot::humanoid::Humanoid>& e) {
         std::cerr << "ClassException<robot::humanoid::Humanoid>" << e.what() << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "[ERROR] the agent stops: " << e.what() << std::endl;
+        return 1;
+    } catch (...) {
+        std::cerr << "[ERROR] the agent stops: an unknown failure" << std::endl;
         return 1;
     }
     return 0;

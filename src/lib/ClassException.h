@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -33,9 +34,12 @@ inline std::string systemErrorText(int err)
  * With inclSysMsg the message gets ": " and the text of the calling thread's
  * errno appended, and the whole message is echoed on standard output (no line
  * end, no flush) when the exception is made.
+ *
+ * It is a std::exception, so a handler of last resort that catches
+ * std::exception also reports it with its text.
  */
 template <class T>
-class ClassException
+class ClassException : public std::exception
 {
 public:
     explicit ClassException(const std::string& message, bool inclSysMsg = true)
@@ -49,7 +53,7 @@ public:
         }
     }
 
-    const char* what() const { return mMessage.c_str(); }
+    const char* what() const noexcept override { return mMessage.c_str(); }
 
 private:
     std::string mMessage;

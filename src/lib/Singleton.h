@@ -25,6 +25,9 @@ public:
         return static_cast<T&>(*ms_Singleton);
     }
 
+    /// Whether the instance has been built (and not yet destroyed).
+    static bool HasSingleton() { return ms_Singleton != nullptr; }
+
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 

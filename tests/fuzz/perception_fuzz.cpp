@@ -6,10 +6,7 @@
 // Built with clang: -fsanitize=fuzzer,address,undefined, linked with the
 // perception, action, configuration and parser sources and sfsexp.
 
-#include "perception/MessageReader.h"
-#include "perception/Perception.h"
-
-#include "../message_lists.h"
+#include "perception_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,15 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string msg(reinterpret_cast<const char*>(data), size);
-    {
-        perception::Perception p(msg);
-        perception::Perception q;
-        q.update(p);
-        std::ostringstream text;
-        text << p;
-    }
-    perception::MessageReader plain(msg);
-    if (plain.usesSfsexp() && message_lists::readAll(msg, false) != message_lists::readAll(msg, true)) {
+    if (!fuzz_input::perceptionInputHolds(msg)) {
         std::abort();
     }
     sink.str(std::string());

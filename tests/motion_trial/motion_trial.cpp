@@ -31,6 +31,7 @@
 #include "robot/humanoid/Humanoid.h"
 #include "task/CameraMotion.h"
 #include "task/LowerLimbsMotion.h"
+#include "task/Step.h"
 #include "task/Walk.h"
 #include "task/WalkSlow.h"
 
@@ -178,24 +179,42 @@ TModeCycle mirrorMode(const TArgs& a)
 }
 
 /**
- * walk LOG SETTLE [slow] X Y DIR [X Y DIR ...]: stands as in stand for
+ * walk LOG SETTLE [slow] [still] [tol D A] X Y DIR [X Y DIR ...]: stands as in stand for
  * SETTLE seconds and until the game is in PlayOn, then walks through the
  * course of targets (field x, y and final direction) one after the other,
  * with a new walk handed to the running one in every cycle as the behaviour
- * does; "slow" walks with the slow walk. Each target counts as reached when
+ * does; "slow" walks with the slow walk, "still" keeps the head still instead
+ * of the head camera, "tol D A" gives the walk a stop tolerance of D metres
+ * and A degrees instead of the behaviour's 0.01 m and 3 degrees. Each target
+ * counts as reached when
  * the walk ends itself. Writes one line per cycle to LOG: time, target
  * index (-1 standing first, the target count once done), the origin and
  * walking direction the world model holds, whether the walk ended this cycle,
  * the running totals of leg motions by the leg solver's answer (solved,
- * near miss, missed), the team mates the world model holds, and the walk's
- * obstacle count and planned point.
+ * near miss, missed), the team mates the world model holds, the walk's
+ * obstacle count and planned point, and the running totals of cycles in which
+ * the running step could be cut off, of plannings whose wish was longer than
+ * 1 m, and of plannings, and the running step (left 1 / right 0 / none -1,
+ * its size and turn).
  */
 TModeCycle walkMode(const TArgs& a)
 {
-    const bool slow = a.size() > 2 && a[2] == "slow";
-    const size_t first = slow ? 3 : 2;
+    bool slow = false, still = false;
+    math::Vector3f tolerance(0.01f, 0.01f, 3.0f);
+    size_t first = 2;
+    for (; first < a.size(); ++first) {
+        if (a[first] == "slow" || a[first] == "still") {
+            (a[first] == "slow" ? slow : still) = true;
+        } else if (a[first] == "tol" && first + 2 < a.size()) {
+            const float d = static_cast<float>(std::atof(a[first + 1].c_str()));
+            tolerance.set(d, d, static_cast<float>(std::atof(a[first + 2].c_str())));
+            first += 2;
+        } else {
+            break;
+        }
+    }
     if (a.size() < first + 3 || (a.size() - first) % 3 != 0) {
-        std::cerr << "motion_trial: mode walk takes LOG SETTLE [slow] and triples X Y DIR" << std::endl;
+        std::cerr << "motion_trial: mode walk takes LOG SETTLE [slow] [still] and triples X Y DIR" << std::endl;
         return TModeCycle();
     }
     struct State
@@ -203,29 +222,42 @@ TModeCycle walkMode(const TArgs& a)
         std::ofstream log;
         float settle = 0.0f;
         bool slow = false;
+        bool still = false;
+        math::Vector3f tolerance;
         std::vector<math::Vector3f> course;
         int index = -1;
         Stance stance;
         boost::shared_ptr<task::Task> root{new task::Task(-1.0f, nullptr)};
         std::vector<const task::Task*> leaves;
         int solved[3] = {0, 0, 0};
+        /// cycles in which the running step could be cut off
+        int terminable = 0;
+        /// plannings, and those whose wish was longer than 1 m (rescaled by the step)
+        int plans = 0;
+        int longWishes = 0;
+        const void* lastPlan = nullptr;
     };
     boost::shared_ptr<State> st(new State());
     st->log.open(a[0].c_str());
     st->settle = static_cast<float>(std::atof(a[1].c_str()));
     st->slow = slow;
+    st->still = still;
+    st->tolerance = tolerance;
     for (size_t i = first; i + 2 < a.size(); i += 3)
         st->course.push_back(math::Vector3f(static_cast<float>(std::atof(a[i].c_str())),
                                             static_cast<float>(std::atof(a[i + 1].c_str())),
                                             static_cast<float>(std::atof(a[i + 2].c_str()))));
     st->log << "time\ttarget\tx\ty\twalkdir\treached\tik_solved\tik_near\tik_missed\tmates\tblocks\tplan_x\tplan_y"
+            << "\tterminable\tlong_wishes\tplans\tstep_left\tstep_x\tstep_y\tstep_dir"
             << std::endl;
     return [st](const Cycle& c) -> TActionPtr {
-        TActionPtr head = headCamera();
+        TActionPtr head = st->still ? headStill() : headCamera();
         TActionPtr body;
         bool reached = false;
         int blocks = -1;
         math::Vector2f plan(0, 0);
+        int stepLeft = -1;
+        math::Vector3f step(0, 0, 0);
         if (st->index < 0) {
             body = st->stance();
             if (c.sinceStart >= st->settle && wm().getPlayMode() == serversetting::PM_PLAY_ON)
@@ -238,8 +270,8 @@ TModeCycle walkMode(const TArgs& a)
             if (st->slow)
                 w.reset(new task::WalkSlow(target, t.z(), false, nullptr));
             else
-                w.reset(new task::Walk(target, t.z(), false, false, false, math::Vector3f(0.01f, 0.01f, 3.0f), 0,
-                                       false, false, nullptr));
+                w.reset(new task::Walk(target, t.z(), false, false, false, st->tolerance, 0, false, false,
+                                       nullptr));
             boost::shared_ptr<task::Task> front = st->root->getFirstSubTask();
             if (!front || !front->revise(w))
                 st->root->append(w);
@@ -248,6 +280,22 @@ TModeCycle walkMode(const TArgs& a)
             if (const task::Walk* fw = dynamic_cast<const task::Walk*>(front.get())) {
                 blocks = static_cast<int>(fw->getBlocks().size());
                 plan = fw->getPlanTarget();
+                const boost::shared_ptr<const task::Step> running =
+                    boost::dynamic_pointer_cast<const task::Step>(fw->getFirstSubTask());
+                if (running) {
+                    if (running->isTerminable())
+                        ++st->terminable;
+                    stepLeft = running->isLeft() ? 1 : 0;
+                    step.set(running->size().x(), running->size().y(), running->dir());
+                }
+                // a new step: count its wish
+                const task::Task* last = fw->getSubTaskList().empty() ? nullptr : fw->getSubTaskList().back().get();
+                if (last && last != st->lastPlan && fw->lastWish().planned) {
+                    st->lastPlan = last;
+                    ++st->plans;
+                    if (fw->lastWish().size.squareLength() > 1.0f)
+                        ++st->longWishes;
+                }
             } else if (const task::WalkSlow* sw = dynamic_cast<const task::WalkSlow*>(front.get())) {
                 blocks = static_cast<int>(sw->getBlocks().size());
                 plan = sw->getPlanTarget();
@@ -271,11 +319,13 @@ TModeCycle walkMode(const TArgs& a)
             rest->fill(0.0f);
             body = rest;
         }
-        char buf[200];
-        std::snprintf(buf, sizeof buf, "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f",
+        char buf[320];
+        std::snprintf(buf, sizeof buf,
+                      "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f\t%d\t%d\t%d\t%d\t%.3f\t%.3f\t%.1f",
                       wm().getSimTime(), st->index, wm().getMyOrigin2D().x(), wm().getMyOrigin2D().y(),
                       wm().getMyWalkDirection(), reached ? 1 : 0, st->solved[0], st->solved[1], st->solved[2],
-                      static_cast<int>(wm().getOurGlobalPos().size()), blocks, plan.x(), plan.y());
+                      static_cast<int>(wm().getOurGlobalPos().size()), blocks, plan.x(), plan.y(), st->terminable,
+                      st->longWishes, st->plans, stepLeft, step.x(), step.y(), step.z());
         st->log << buf << std::endl;
         return join(head, body);
     };
@@ -293,7 +343,7 @@ const Mode modes[] = {
     {"stand", "stand             init once, then squat", &standMode},
     {"camera", "camera            the head camera, standing as in stand", &cameraMode},
     {"mirror", "mirror SECONDS    an asymmetric pose, mirrored after SECONDS", &mirrorMode},
-    {"walk", "walk LOG SETTLE [slow] X Y DIR...  stand SETTLE s, then walk through the targets", &walkMode},
+    {"walk", "walk LOG SETTLE [slow] [still] [tol D A] X Y DIR...  stand, then walk through the targets", &walkMode},
 };
 
 void usage()

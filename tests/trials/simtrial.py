@@ -101,8 +101,7 @@ def angle_diff(a, b):
 
 def find_shared_dir(given=None):
     """The folder with simulator/ (trainer.py, server.sh) and rcssserver3d-data/."""
-    cands = [given, os.environ.get("LORVANE_SHARED_DIR"),
-             os.path.join(REPO, "..", "shared"), os.path.join(REPO, "..", "..", "shared"), "/work/shared"]
+    cands = [given, os.environ.get("LORVANE_SHARED_DIR"), os.path.join(REPO, "..", "shared")]
     for c in cands:
         if c and os.path.isfile(os.path.join(c, "simulator", "trainer.py")):
             return os.path.abspath(c)

@@ -38,13 +38,17 @@ SETTLE_S = 2.0
 MIN_TORSO_Z = 0.25          # below: fallen
 POS_MARGIN_M = 0.30         # ground truth at a reached target (world-model error included)
 DIR_MARGIN_DEG = 20.0
-MATE_CLEARANCE_M = 0.30     # torso to torso
+MATE_CLEARANCE_M = 0.20     # torso to torso: closer, the two touch
 GOAL_X, GOAL_HALF_WIDTH = -10.5, 1.05
 
 
 def options(ap):
     ap.add_argument("--course-seconds", type=float, default=240.0, help="game-time limit of the course")
     ap.add_argument("--slow-walk", action="store_true", help="the slow walk to a point 1 m ahead instead")
+    ap.add_argument("--short", action="store_true", help="only the first two targets: 5 m forward, back 1 m")
+    ap.add_argument("--head-still", action="store_true", help="the head kept still instead of the head camera")
+    ap.add_argument("--tolerance", type=float, nargs=2, metavar=("M", "DEG"),
+                    help="the walk's stop tolerance (default the behaviour's 0.01 m and 3 degrees)")
 
 
 def heading_of(direction):
@@ -55,18 +59,24 @@ def walk(run):
     slow_walk = run.cfg.args.slow_walk
     limit = run.cfg.args.course_seconds
     course = [("1 m ahead", (BEAM[0] + 1.0, BEAM[1], 0.0))] if slow_walk else COURSE
+    if run.cfg.args.short and not slow_walk:
+        course = COURSE[:2]
     srv = run.start_server()
     truth = run.truth()
-    mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S] + (["slow"] if slow_walk else [])
+    mode = ["walk", run.path("walk.tsv"), "%g" % SETTLE_S]
+    if slow_walk:
+        mode.append("slow")
+    if run.cfg.args.head_still:
+        mode.append("still")
+    if run.cfg.args.tolerance:
+        mode += ["tol"] + ["%g" % v for v in run.cfg.args.tolerance]
     for _, t in course:
         mode += ["%g" % v for v in t]
     walker = ml.start_trial_program(run, srv, UNUM, mode, beam=BEAM)
     st.wait_until(lambda: truth.agent("Left", UNUM), 30 * run.slow, "player %d in the scene" % UNUM)
-    if not slow_walk:
-        argv = [ml.tool(run), "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", TEAM,
-                "--unum", str(MATE), "--formation_conf", os.path.join(ml.REPO, "formation.conf"), "--",
-                "--beam"] + ["%g" % v for v in MATE_SPOT] + ["--log", run.path("mate.tsv"), "stand"]
-        run.start_process("mate", argv, cwd=ml.REPO)
+    mate = not slow_walk and len(course) > 5
+    if mate:
+        ml.start_trial_program(run, srv, MATE, ["stand"], log="mate.tsv", beam=MATE_SPOT)
         st.wait_until(lambda: truth.agent("Left", MATE), 30 * run.slow, "team mate %d in the scene" % MATE)
     def on_spot():
         a = truth.agent("Left", UNUM)
@@ -134,6 +144,12 @@ def walk(run):
         b = next((tm for tm, x in xs if x >= BEAM[0] + 4.0), None)
         if a is not None and b is not None and b > a:
             figures["straight_speed_mps"] = 3.0 / (b - a)
+        # the same towards our goal (facing -x), on the way to the goal's corner
+        if len(reached) >= 7:
+            c = next((tm for tm, x in xs if tm > reached[5]["time"] - offset and x <= -4.5), None)
+            d = next((tm for tm, x in xs if tm > reached[5]["time"] - offset and x <= -7.5), None)
+            if c is not None and d is not None and d > c:
+                figures["towards_own_goal_speed_mps"] = 3.0 / (d - c)
     if len(reached) == len(course):
         figures["course_s"] = times[-1]
     if errors_pos:
@@ -148,11 +164,33 @@ def walk(run):
         if total:
             figures["ik_false_share"] = (last["ik_near"] + last["ik_missed"]) / total
             figures["ik_missed_share"] = last["ik_missed"] / total
+        if "terminable" in last:
+            figures["terminable_cycles"] = int(last["terminable"])
+            figures["long_wish_plans"] = int(last["long_wishes"])
+            figures["plans"] = int(last["plans"])
+
+    # how far the world model's origin and walking direction were from the ground truth
+    pos_err, dir_err = [], []
+    j = 0
+    for r in walking:
+        g = r["time"] - offset
+        while j + 1 < len(by_time) and by_time[j + 1][0] <= g:
+            j += 1
+        if by_time and abs(by_time[j][0] - g) < 0.05:
+            (x, y, _), h = by_time[j][1].agent("Left", UNUM)
+            pos_err.append(math.hypot(r["x"] - x, r["y"] - y))
+            dir_err.append(st.angle_diff(r["walkdir"], h))
+    if pos_err:
+        pos_err.sort()
+        dir_err.sort()
+        figures["wm_pos_err_p50_m"] = pos_err[len(pos_err) // 2]
+        figures["wm_pos_err_p90_m"] = pos_err[len(pos_err) * 9 // 10]
+        figures["wm_dir_err_p90_deg"] = dir_err[len(dir_err) * 9 // 10]
 
     # in our goal and near the team mate, from the ground truth
     in_goal = [fr.time for fr in frames if fr.agent("Left", UNUM)
                and fr.agent("Left", UNUM)[0][0] < GOAL_X and abs(fr.agent("Left", UNUM)[0][1]) < GOAL_HALF_WIDTH]
-    if not slow_walk:
+    if mate:
         gaps = [math.hypot(fr.agent("Left", UNUM)[0][0] - fr.agent("Left", MATE)[0][0],
                            fr.agent("Left", UNUM)[0][1] - fr.agent("Left", MATE)[0][1])
                 for fr in frames if fr.agent("Left", UNUM) and fr.agent("Left", MATE)]

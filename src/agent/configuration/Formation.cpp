@@ -7,6 +7,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -21,6 +22,10 @@ using parser::SexpHolder;
 using parser::SexpParser;
 
 namespace {
+
+// A formation file larger than this is refused rather than parsed (ours is
+// some 2 kB; the parser would take minutes over a file of 100 MB).
+const std::streamoff MAX_FILE_SIZE = 1024 * 1024;
 
 // Writes the numbered marker and throws the formation error.
 [[noreturn]] void fail(int marker, const std::string& message)
@@ -113,6 +118,15 @@ void Formation::loadFile(const std::string& filename)
     if (!in) {
         fail(1, "can not open file: " + filename);
     }
+    const std::string tooLarge = " the formation file " + filename + " is larger than 1 MB.";
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size > MAX_FILE_SIZE) {
+        fail(4, tooLarge);
+    }
+    in.clear(); // a stream without a size (a pipe) is read to its end
+    in.seekg(0, std::ios::beg);
+    in.clear();
 
     // Everything from the first ';' of a line is a comment; the rest of all
     // lines is joined with nothing between.
@@ -124,6 +138,9 @@ void Formation::loadFile(const std::string& filename)
             line.erase(semi);
         }
         text += line;
+        if (static_cast<std::streamoff>(text.size()) > MAX_FILE_SIZE) {
+            fail(4, tooLarge); // a file that grew while read, or one without a size
+        }
     }
     if (in.bad()) {
         fail(1, "can not open file: " + filename);
@@ -195,6 +212,20 @@ Formation::FormationData Formation::parseFormationData(const sexp_t* sexp) const
         if (!read) {
             fail(4, " a error in the formation file.");
         }
+    }
+    // no beam or position can be made of inf or nan
+    const Vector3f* const vectors[] = {&data.beforeKickOffBeam, &data.ourGoalBeam, &data.oppGoalBeam,
+                                       &data.oppGoalKick, &data.homePos, &data.attackPos, &data.defendPos};
+    bool finite = std::isfinite(data.behindBall);
+    for (const Vector3f* v : vectors) {
+        finite = finite && std::isfinite(v->x()) && std::isfinite(v->y()) && std::isfinite(v->z());
+    }
+    const Vector2f* const pairs[] = {&data.attraction, &data.xRange, &data.yRange};
+    for (const Vector2f* v : pairs) {
+        finite = finite && std::isfinite(v->x()) && std::isfinite(v->y());
+    }
+    if (!finite) {
+        fail(4, " a number in the formation file is not finite.");
     }
     data.type = getPlayerTypeByStr(typeText);
     return data;

@@ -138,7 +138,14 @@ void Agent::stop()
 void Agent::senseThread()
 {
     while (mIsAlive.load()) {
-        boost::shared_ptr<perception::Perception> p = sense();
+        boost::shared_ptr<perception::Perception> p;
+        try {
+            p = sense();
+        } catch (const std::exception& e) {
+            // one message that can't be taken in is dropped; the link goes on
+            std::cerr << "[Sense Thread] a message is dropped: " << e.what() << std::endl;
+            continue;
+        }
         if (!p) {
             break;
         }
@@ -160,26 +167,53 @@ void Agent::senseThread()
 void Agent::thinkThread()
 {
     WorldModel& wm = WorldModel::GetSingleton();
-    for (;;) {
+    while (mIsAlive.load()) {
         boost::shared_ptr<perception::Perception> p;
         {
             boost::unique_lock<boost::mutex> lock(mPerMutex);
             mPerCond.wait(lock, [this] { return mPer || !mIsAlive.load(); });
-            if (!mIsAlive.load()) {
-                break;
-            }
             p.swap(mPer);
         }
+        if (!p) {
+            // woken without a perception: the agent stops
+            std::cerr << "[Think Thread] the generatored perception @ " << wm.getSimTime() << " is failed."
+                      << std::endl;
+            continue;
+        }
+        thinkCycle(p);
+    }
+}
+
+void Agent::thinkCycle(const boost::shared_ptr<perception::Perception>& p)
+{
+    const char* failure = nullptr;
+    std::string text;
+    try {
         // the world model predicts the next perception from what was sent last
-        if (wm.update(p, getLastAction())) {
+        if (WorldModel::GetSingleton().update(p, getLastAction())) {
             boost::shared_ptr<action::Action> act = think();
             boost::lock_guard<boost::mutex> lock(mActMutex);
             mAct = act;
         } else {
-            std::cerr << "[Think Thread] the perception @ " << p->time().now() << " is skipped."
-                      << std::endl;
+            std::cerr << "[Think Thread] the perception @ " << p->time().now() << " is skipped." << std::endl;
         }
+        return;
+    } catch (const std::exception& e) {
+        text = e.what();
+        failure = text.c_str();
+    } catch (...) {
+        failure = "an unknown failure";
     }
+    // One failed cycle never ends the game: the current action stays and the
+    // next perception gets a fresh cycle.
+    std::cerr << "[Think Thread] the cycle of the perception @ " << p->time().now() << " failed: " << failure
+              << std::endl;
+}
+
+boost::shared_ptr<action::Action> Agent::currentAction()
+{
+    boost::lock_guard<boost::mutex> lock(mActMutex);
+    return mAct;
 }
 
 void Agent::actThread()
@@ -202,7 +236,11 @@ void Agent::actThread()
             break;
         }
         boost::lock_guard<boost::mutex> lock(mActMutex);
-        perform(mAct);
+        try {
+            perform(mAct);
+        } catch (const std::exception& e) {
+            std::cerr << "[Act Thread] the action is not sent: " << e.what() << std::endl;
+        }
     }
 }
 

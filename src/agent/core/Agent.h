@@ -70,6 +70,15 @@ public:
 protected:
     void senseThread();
     void thinkThread();
+    /**
+     * One cycle of the think thread for the perception @p p: the world
+     * model's update, then think() and the new current action. A cycle that
+     * fails in any way is reported in one line on standard error and
+     * changes nothing more: the thread goes on with the next perception.
+     */
+    void thinkCycle(const boost::shared_ptr<perception::Perception>& p);
+    /** The current action, the one the act thread sends. */
+    boost::shared_ptr<action::Action> currentAction();
     void actThread();
     void calculateNextActTime();
 

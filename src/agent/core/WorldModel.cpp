@@ -46,9 +46,8 @@ float gameTimeOfWorldModel()
 WorldModel::WorldModel() : mGameTime(0.0f)
 {
     setupVisionTables();
-    reset();
     theWorldModel.store(this);
-    perception::Hear::setGameTimeReader(&gameTimeOfWorldModel);
+    reset();
 }
 
 WorldModel::~WorldModel()
@@ -62,6 +61,8 @@ void WorldModel::reset()
     mPerceptions.clear();
     mPerceptions.push_back(TPerceptionPtr(new Perception()));
     mHasDefaultPerception = true;
+    mTimeJumpRun = 0;
+    mTimeJumpLast = 0.0f;
     mSimCycle = 0;
     mStartSimTime = 0.0f;
     mLostSimTime = 0.0f;
@@ -131,6 +132,9 @@ void WorldModel::reset()
     nowFT = configuration::Formation::FT_HOME;
     bestZoneX = 8;
     bestZoneY = 2;
+
+    // the hearing reports stale team talk against this model's game time
+    perception::Hear::setGameTimeReader(&gameTimeOfWorldModel);
 }
 
 // ---- update cycle -------------------------------------------------------------
@@ -160,15 +164,30 @@ bool WorldModel::updatePerception(TPerceptionPtr p, TActionPtr lastAction)
 {
     if (!p)
         return false;
-    const Perception& lp = *mPerceptions.back();
-    const float deltaTime = p->time().now() - lp.time().now();
-    // refused perceptions change nothing (NaN times are refused too)
-    if (!(deltaTime > 0.0f))
+    const TPerceptionPtr last = mPerceptions.back();
+    const Perception& lp = *last;
+    const float now = p->time().now();
+    // refused perceptions change nothing; a time that can't be a clock is
+    // refused alone and leaves the clock as it was
+    if (!std::isfinite(now) || std::fabs(now) >= max_sim_time)
         return false;
+    const float deltaTime = now - lp.time().now();
+    bool newClock = false;
+    if (!mHasDefaultPerception && std::fabs(deltaTime) > max_time_jump) {
+        // far from the running clock, either way: refused, unless a few
+        // perceptions in a row agree on the new clock
+        if (!acceptTimeJump(now))
+            return false;
+        newClock = true;
+    } else if (!(deltaTime > 0.0f)) {
+        return false;
+    }
+    mTimeJumpRun = 0;
 
     countGoal(lp, *p);
-    mLostSimTime = mHasDefaultPerception ? 0.0f : deltaTime - sim_step;
-    p->update(lp);
+    mLostSimTime = (mHasDefaultPerception || newClock) ? 0.0f : deltaTime - sim_step;
+    if (!newClock)
+        p->update(lp);
 
     if (lastAction) {
         mPredictedPerception = *p;
@@ -176,8 +195,9 @@ bool WorldModel::updatePerception(TPerceptionPtr p, TActionPtr lastAction)
     }
 
     // the default record of the constructor stands for no real time: it
-    // leaves when the first real perception comes
-    if (mHasDefaultPerception) {
+    // leaves when the first real perception comes; a new clock starts a new
+    // history
+    if (mHasDefaultPerception || newClock) {
         mPerceptions.clear();
         mHasDefaultPerception = false;
     }
@@ -189,6 +209,17 @@ bool WorldModel::updatePerception(TPerceptionPtr p, TActionPtr lastAction)
     if (p->isEnoughFlags())
         mLastTimeSeeEnoughFlags = getSimTime();
     return true;
+}
+
+bool WorldModel::acceptTimeJump(float now)
+{
+    const float sinceLast = now - mTimeJumpLast;
+    if (mTimeJumpRun > 0 && sinceLast > 0.0f && sinceLast <= max_time_jump)
+        ++mTimeJumpRun;
+    else
+        mTimeJumpRun = 1;
+    mTimeJumpLast = now;
+    return mTimeJumpRun >= max_time_jump_run;
 }
 
 void WorldModel::countGoal(const Perception& lp, const Perception& p)

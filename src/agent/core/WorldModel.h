@@ -52,6 +52,19 @@ public:
 
     /** Number of perceptions the history keeps. */
     static constexpr unsigned int max_perception_size = 100;
+    /**
+     * Simulation times (s) at or beyond this size are refused: a float time
+     * there can no longer tell the 20 ms steps apart.
+     */
+    static constexpr float max_sim_time = 100000.0f;
+    /**
+     * A perception more than this (s) after the newest one held is refused
+     * as implausible, unless max_time_jump_run perceptions in a row agree
+     * on the new clock (each newer than the one before, by no more than
+     * this).
+     */
+    static constexpr float max_time_jump = 60.0f;
+    static constexpr int max_time_jump_run = 3;
     /** Marker position of a player the model does not hold. */
     static const math::Vector3f mIllegalPos;
 
@@ -68,7 +81,10 @@ public:
     /**
      * Takes in a new perception with the action performed last (from the
      * provider, see setLastActionProvider). False, with nothing changed,
-     * for a null perception or one that is not newer than the newest held.
+     * for a null perception, one that is not newer than the newest held, or
+     * one whose time is not finite, too large or an implausible jump (see
+     * max_sim_time and max_time_jump): such a time is refused for its own
+     * perception only and never becomes the clock.
      */
     bool update(TPerceptionPtr p);
     /** The same with the last performed action given directly. */
@@ -308,12 +324,19 @@ public:
     void setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& opps);
     /** The newest vision received (null: none yet). */
     void setTestLatestVision(boost::shared_ptr<const perception::Vision> v) { latestV = v; }
+    /**
+     * The race to the ball: my intercept time (-1: can't reach it), the
+     * opponent fastest to the ball (0: none) and its time.
+     */
+    void setTestBallRace(float myInterceptTime, unsigned int oppFastest, float oppFastestTime);
     /** The remembered readings of the ball and the post G2R that the head search uses. */
     const math::Vector3f& getTestLastBallPol() const { return lastBallPol; }
     const math::Vector3f& getTestLastG2RPol() const { return lastG2RPol; }
 
 private:
     bool updatePerception(TPerceptionPtr p, TActionPtr lastAction);
+    /** Counts a jump to @p now; true once enough jumps in a row agree on the new clock. */
+    bool acceptTimeJump(float now);
     void countGoal(const perception::Perception& lp, const perception::Perception& p);
     void updateSelf();
     void localization(const perception::Vision& v, int n);
@@ -347,6 +370,9 @@ private:
     TPerceptionDeque mPerceptions;
     /// the history still starts with the default record of the constructor
     bool mHasDefaultPerception;
+    /// refused jumps in a row that agree on a new clock, and the newest of them
+    int mTimeJumpRun;
+    float mTimeJumpLast;
     std::atomic<float> mGameTime;
     TLastActionProvider mLastActionProvider;
     bool mAmILying;

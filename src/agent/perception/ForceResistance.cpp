@@ -1,5 +1,7 @@
 #include "perception/ForceResistance.h"
 
+#include "perception/Diagnostics.h"
+
 #include "core/BodyNames.h"
 #include "perception/SensorReading.h"
 
@@ -18,11 +20,11 @@ bool ForceResistance::update(const sexp_t* sexp)
     FeedBack fb;
     const sexp_t* c = sexp->next;
     if (!readGivenVector(c, "c", fb.pos)) {
-        std::cerr << "can not get the FRP c! \n";
+        diag() << "can not get the FRP c! \n";
         return false;
     }
     if (!readGivenVector(c->next, "f", fb.force)) {
-        std::cerr << "can not get the FRP f! \n";
+        diag() << "can not get the FRP f! \n";
         return false;
     }
     mVals[static_cast<unsigned int>(id)] = fb;

@@ -1,5 +1,7 @@
 #include "perception/GameState.h"
 
+#include "perception/Diagnostics.h"
+
 #include "parser/SexpParser.h"
 #include "perception/Vision.h"
 
@@ -32,20 +34,20 @@ bool GameState::update(const sexp_t* sexp)
     for (const sexp_t* s = sexp; s != nullptr; s = s->next) {
         std::string name;
         if (!SexpParser::isList(s) || !SexpParser::parseValue(s->list, name)) {
-            std::cerr << "GameState::update can not get the name!\n";
+            diag() << "GameState::update can not get the name!\n";
             ok = false;
             continue;
         }
         const sexp_t* value = s->list->next;
         if (name == "t") {
             if (!SexpParser::parseValue(value, mGameTime)) {
-                std::cerr << "GameState::update failed get time value\n";
+                diag() << "GameState::update failed get time value\n";
                 ok = false;
             }
         } else if (name == "pm") {
             std::string pm;
             if (!SexpParser::parseValue(value, pm)) {
-                std::cerr << "GameState::update failed get play mode value\n";
+                diag() << "GameState::update failed get play mode value\n";
                 ok = false;
             }
             mPlayMode = getPlayModeByName(pm);
@@ -54,7 +56,7 @@ bool GameState::update(const sexp_t* sexp)
             if (SexpParser::parseValue(value, unum)) {
                 mUnum.store(unum);
             } else {
-                std::cerr << "GameState::update failed get unum value\n";
+                diag() << "GameState::update failed get unum value\n";
                 ok = false;
             }
         } else if (name == "team") {
@@ -63,7 +65,7 @@ bool GameState::update(const sexp_t* sexp)
             std::string team;
             const TTeamIndex ti = SexpParser::parseValue(value, team) ? getTeamIndexByName(team) : TI_NULL;
             if (ti == TI_NULL) {
-                std::cerr << "GameState::update failed get team index value\n";
+                diag() << "GameState::update failed get team index value\n";
                 ok = false;
             } else {
                 setOurTeamIndex(ti);
@@ -77,7 +79,7 @@ bool GameState::update(const sexp_t* sexp)
         } else if (name == "k") {
             // accepted, not used
         } else {
-            std::cerr << "GameState::update unknown name: " << name << "\n";
+            diag() << "GameState::update unknown name: " << name << "\n";
             ok = false;
         }
     }

@@ -1,5 +1,7 @@
 #include "perception/GyroRate.h"
 
+#include "perception/Diagnostics.h"
+
 #include "core/BodyNames.h"
 #include "perception/SensorReading.h"
 
@@ -29,7 +31,7 @@ bool readVectorSensor(const sexp_t* sexp, const char* tag, const char* valueName
     }
     math::Vector3f v;
     if (!readGivenVector(sexp->next, valueName, v)) {
-        std::cerr << "can not get " << tag << " " << valueName << " value\n";
+        diag() << "can not get " << tag << " " << valueName << " value\n";
         return false;
     }
     rates[static_cast<unsigned int>(id)] = v;

@@ -1,5 +1,7 @@
 #include "perception/Hear.h"
 
+#include "perception/Diagnostics.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -50,14 +52,14 @@ bool Hear::update(const sexp_t* node, serversetting::TTeamIndex ourSide)
 {
     long long now = 0;
     if (!parser::SexpParser::parseValue(node, mTime) || !Message::timeHundredths(mTime, now)) {
-        std::cerr << "[Hear Perception] can not get time" << std::endl;
+        diag() << "[Hear Perception] can not get time" << std::endl;
         return false;
     }
 
     node = node->next;
     std::string source;
     if (!parser::SexpParser::parseValue(node, source)) {
-        std::cerr << "[Hear Perception] can not get direction" << std::endl;
+        diag() << "[Hear Perception] can not get direction" << std::endl;
         return false;
     }
     if (source == "self") {
@@ -65,14 +67,14 @@ bool Hear::update(const sexp_t* node, serversetting::TTeamIndex ourSide)
     } else {
         mSelf = false;
         if (!readDirection(source, mDirection)) {
-            std::cerr << "[Hear Perception] can not parse the direction" << std::endl;
+            diag() << "[Hear Perception] can not parse the direction" << std::endl;
             return false;
         }
     }
 
     node = node->next;
     if (!parser::SexpParser::parseValue(node, mMsg)) {
-        std::cerr << "[Hear Perception] can not get the message" << std::endl;
+        diag() << "[Hear Perception] can not get the message" << std::endl;
         return false;
     }
 
@@ -83,7 +85,7 @@ bool Hear::update(const sexp_t* node, serversetting::TTeamIndex ourSide)
     const long long stamp = Message::readStamp(mMsg);
     const long long passed = now - stamp;
     if (passed < 0) {
-        std::cerr << "[Hear Perception] this message comes from future" << std::endl;
+        diag() << "[Hear Perception] this message comes from future" << std::endl;
         return false;
     }
 
@@ -91,7 +93,7 @@ bool Hear::update(const sexp_t* node, serversetting::TTeamIndex ourSide)
     if (age >= MAX_AGE) {
         const GameTimeReader reader = sGameTimeReader.load();
         const float gameTime = reader != nullptr ? reader() : mTime;
-        std::cerr << "nowTime" << gameTime << " hear message : " << mTime << ' ' << mSelf << ' ' << mDirection
+        diag() << "nowTime" << gameTime << " hear message : " << mTime << ' ' << mSelf << ' ' << mDirection
                   << ' ' << mMsg << '\n'
                   << "[Hear Perception] this message is too old!!!and t is" << age << std::endl;
         return false;

@@ -1,5 +1,11 @@
 #include "perception/JointPerception.h"
 
+#include "perception/Diagnostics.h"
+
+#include <cstdlib>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -227,6 +233,7 @@ bool JointPerception::update(const sexp_t* node)
 bool JointPerception::update(const std::string& msg)
 {
     // the perception record's reader, which copes with quotes in texts
+    DiagnosticBudget budget;
     MessageReader reader(msg);
     while (sexp_t* sx = reader.next()) {
         update(sx);
@@ -321,25 +328,51 @@ void JointPerception::writePose(std::ostream& os) const
         os << sensorName(it->first) << ' ' << it->second.angle() << '\t';
 }
 
+namespace {
+
+// A key-pose angle: the whole word is a finite number.
+bool readPoseAngle(const std::string& word, float& angle)
+{
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        return false;
+    angle = v;
+    return true;
+}
+
+} // namespace
+
 void JointPerception::readPose(std::istream& is)
 {
+    std::string name;
+    std::string next; // a word read where an angle belonged: the next entry's name
     for (;;) {
-        is >> std::ws;
-        if (!is.good())
-            break; // end of text
-        std::string name;
-        if (!(is >> name))
-            break;
+        if (next.empty()) {
+            if (is.good())
+                is >> std::ws;
+            if (!is.good())
+                break; // end of text
+            if (!(is >> name))
+                break;
+        } else {
+            name.swap(next);
+            next.clear();
+        }
+        // an angle that can't be read is stored as 0, and the reading goes on
         float angle = 0.0f;
-        const bool haveAngle = static_cast<bool>(is >> angle);
+        std::string word;
+        if (is.good())
+            is >> std::ws;
+        if (is.good() && (is >> word) && !readPoseAngle(word, angle))
+            next = word;
         const int id = sensorId(name);
         if (id < 0) {
-            std::cerr << "[WARNING] key pose names an unknown joint: " << name << std::endl;
+            diag() << "[WARNING] key pose names an unknown joint: " << name << std::endl;
         } else {
-            mJointMap[static_cast<unsigned int>(id)].setAngle(haveAngle ? angle : 0.0f);
+            mJointMap[static_cast<unsigned int>(id)].setAngle(angle);
         }
-        if (!haveAngle)
-            break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "perception/MessageReader.h"
 
+#include "perception/Diagnostics.h"
+
 #include <iostream>
 #include <vector>
 
@@ -150,7 +152,7 @@ sexp_t* MessageReader::nextTokenised()
         const std::string::size_type begin = mPos;
         mPos = end + 1;
         if (maxDepth > max_depth || nodes > max_nodes) {
-            std::cerr << "[Perception] a list of " << nodes << " elements and " << maxDepth
+            diag() << "[Perception] a list of " << nodes << " elements and " << maxDepth
                       << " levels is skipped\n";
             continue;
         }

@@ -1,5 +1,7 @@
 #include "perception/Perception.h"
 
+#include "perception/Diagnostics.h"
+
 #include "action/Actions.h"
 #include "action/JointAction.h"
 #include "parser/SexpHolder.h"
@@ -21,6 +23,7 @@ Perception::Perception(const std::string& msg)
 
 void Perception::parse(const std::string& msg)
 {
+    DiagnosticBudget budget;
     MessageReader reader(msg);
     for (sexp_t* s = reader.next(); s != nullptr; s = reader.next()) {
         SexpHolder holder(s);
@@ -57,10 +60,10 @@ void Perception::parse(const std::string& msg)
                 mHear.push_back(h);
             }
         } else {
-            std::cerr << " Perception unknow name: " << tag << std::endl;
+            diag() << " Perception unknow name: " << tag << std::endl;
         }
         if (!ok) {
-            std::cerr << " Perception update failed: " << tag << std::endl;
+            diag() << " Perception update failed: " << tag << std::endl;
         }
     }
 }

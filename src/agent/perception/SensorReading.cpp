@@ -1,5 +1,7 @@
 #include "perception/SensorReading.h"
 
+#include "perception/Diagnostics.h"
+
 #include "parser/SexpParser.h"
 
 #include <boost/lexical_cast.hpp>
@@ -14,12 +16,12 @@ int readSensorId(const sexp_t* sexp, const core::BodyNames::TSensorNameIdMap& na
 {
     std::string name;
     if (!parser::SexpParser::parseGivenValue(sexp, "n", name)) {
-        std::cerr << noName;
+        diag() << noName;
         return -1;
     }
     const int id = core::BodyNames::findSensorIdByName(names, name);
     if (id < 0) {
-        std::cerr << unknown << name << "\n";
+        diag() << unknown << name << "\n";
         return -1;
     }
     return id;

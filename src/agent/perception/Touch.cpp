@@ -1,5 +1,7 @@
 #include "perception/Touch.h"
 
+#include "perception/Diagnostics.h"
+
 #include "core/BodyNames.h"
 #include "parser/SexpParser.h"
 #include "perception/SensorReading.h"
@@ -20,7 +22,7 @@ bool Touch::update(const sexp_t* sexp)
     }
     int val = 0;
     if (!SexpParser::parseGivenValue(sexp->next, "val", val)) {
-        std::cerr << "can not get the TCH val! \n";
+        diag() << "can not get the TCH val! \n";
         return false;
     }
     mVals[static_cast<unsigned int>(id)] = val;

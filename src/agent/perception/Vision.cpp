@@ -1,5 +1,7 @@
 #include "perception/Vision.h"
 
+#include "perception/Diagnostics.h"
+
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -208,7 +210,7 @@ void Vision::readPlayer(const sexp_t* afterName)
     const sexp_t* teamNode = afterName;
     std::string team;
     if (!parser::SexpParser::parseGivenValue(teamNode, "team", team)) {
-        std::cerr << "Vision can not get the Player's team" << std::endl;
+        diag() << "Vision can not get the Player's team" << std::endl;
         team.clear();
     }
     const bool ourTeam = team == mOurTeamName;
@@ -216,7 +218,7 @@ void Vision::readPlayer(const sexp_t* afterName)
     const sexp_t* idNode = teamNode != nullptr ? teamNode->next : nullptr;
     unsigned int unum = 0;
     if (!parser::SexpParser::parseGivenValue(idNode, "id", unum)) {
-        std::cerr << "Vision can not get Player's id" << std::endl;
+        diag() << "Vision can not get Player's id" << std::endl;
         unum = 0;
     }
 

@@ -31,11 +31,24 @@ bool Player::init()
         return false;
     // the key frames are read here, before the cycle starts
     controller::FixedAngleTrace::GetSingleton();
-    boost::shared_ptr<perception::Perception> p = sense();
-    if (!p || !core::WorldModel::GetSingleton().update(p))
+    if (!startupMessage(sense(), "Player::init()", "at the start-up"))
         return false;
     const configuration::Options& opt = configuration::Configuration::GetSingleton().options();
     perform(TActionPtr(new action::InitAction(opt.arg<std::string>("teamname"), opt.arg<unsigned int>("unum"))));
+    return true;
+}
+
+bool Player::startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who, const char* stage)
+{
+    if (!p) {
+        std::cerr << who << " the server closed the link " << stage << std::endl;
+        return false;
+    }
+    if (!core::WorldModel::GetSingleton().update(p)) {
+        std::cerr << who << " the server's message @ " << p->time().now() << " " << stage
+                  << " is refused: its time is not newer than the last one's or can't be a clock" << std::endl;
+        return false;
+    }
     return true;
 }
 

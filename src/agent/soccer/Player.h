@@ -88,6 +88,14 @@ public:
     /** The team's formation type from where the opponents stand. */
     FormationType chooseFormation() const;
 
+    /**
+     * Takes in one message of the start-up; false, with "@p who the server
+     * closed the link @p stage" or the refusal on standard error, when the
+     * link has closed or the world model refuses the message.
+     */
+    static bool startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who,
+                               const char* stage);
+
     /** The head action: the head camera with vision, else the stored search speeds. */
     static TActionPtr headAction();
 

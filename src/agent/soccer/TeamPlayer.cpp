@@ -36,8 +36,7 @@ bool TeamPlayer::init()
         return false;
     // one server message at a time until the server has given us a number
     do {
-        boost::shared_ptr<perception::Perception> p = sense();
-        if (!p || !wm().update(p))
+        if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came"))
             return false;
     } while (wm().getMyUnum() == 0);
     perform(beamAndInit(myFormation().beforeKickOffBeam));

@@ -5,14 +5,39 @@
 
 #include <sexp.h>
 
+#include <vector>
+
 namespace parser
 {
 
-/// owns one expression tree (freed with destroy_sexp)
+/**
+ * Frees a parsed tree without recursion: sfsexp's own destroy_sexp recurses
+ * along every list, which a long or deeply nested list (a hostile file)
+ * turns into a stack overflow.
+ */
+inline void destroyTree(sexp_t* s)
+{
+    std::vector<sexp_t*> todo(1, s);
+    while (!todo.empty()) {
+        sexp_t* n = todo.back();
+        todo.pop_back();
+        if (n == nullptr)
+            continue;
+        if (n->ty == SEXP_LIST) {
+            todo.push_back(n->list);
+            n->list = nullptr;
+        }
+        todo.push_back(n->next);
+        n->next = nullptr;
+        destroy_sexp(n);
+    }
+}
+
+/// owns one expression tree (freed with destroyTree)
 struct SexpHolder
 {
-    explicit SexpHolder(sexp_t* s) : sexp(s) {}
-    ~SexpHolder() { destroy_sexp(sexp); }
+    explicit SexpHolder(sexp_t* s = nullptr) : sexp(s) {}
+    ~SexpHolder() { destroyTree(sexp); }
     SexpHolder(const SexpHolder&) = delete;
     SexpHolder& operator=(const SexpHolder&) = delete;
     sexp_t* sexp;

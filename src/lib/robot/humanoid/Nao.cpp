@@ -303,5 +303,80 @@ bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& f
     return true;
 }
 
+bool Nao::legIK2(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat,
+                 TJointAngles& angles) const
+{
+    TBoneRoute route;
+    LegChain leg;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route)) return false;
+    if (!isFinite(torsoMat) || !isFinite(footMat)) return false;
+    const unsigned* id = leg.id;
+    enum { HIP1 = LegChain::HIP1, THIGH = LegChain::THIGH, KNEE = LegChain::KNEE, ANKLE = LegChain::ANKLE,
+           FOOT = LegChain::FOOT };
+
+    // the hip seen from the ankle joint, in the foot's axes
+    TransMatrixf hip = torsoMat;
+    leg.bone[HIP1]->calcJointGlobalMatFromParent(hip);
+    TransMatrixf ankle = footMat;
+    leg.bone[FOOT]->calcJointGlobalMatFromBody(ankle);
+    const Vector3f v = footMat.inverseRotate(hip.p() - ankle.p());
+    const float L = v.length();
+    if (!(L > MIN_LEG_SPAN)) return false;
+
+    // knee, ankle pitch and ankle roll from the thigh-shank triangle
+    const float c3 = static_cast<float>(
+        (static_cast<double>(mThighLength) * mThighLength + static_cast<double>(mShankLength) * mShankLength -
+         static_cast<double>(L) * L) /
+        (2.0 * mThighLength * mShankLength));
+    const AngDeg k = math::acosDeg(c3);
+    angles[id[KNEE]] = static_cast<float>((k - 180) + KNEE_STRETCH_DEG);
+    const AngDeg alpha = math::asinDeg(math::sinDeg(k) * mThighLength / L);
+    angles[id[ANKLE]] =
+        math::atan2Deg(v.y(), math::sign(v.z()) * std::sqrt(v.x() * v.x() + v.z() * v.z())) + alpha;
+    const AngDeg f = -math::atan2Deg(v.x(), v.z());
+    angles[id[FOOT]] = f > 90 ? f - 180 : (f < -90 ? 180 + f : f);
+    if (!leg.inRange(angles, FOOT)) {
+        angles[id[FOOT]] = math::normalizeAngle(angles[id[FOOT]] + 180);
+    }
+
+    // back from the foot through the ankle and the shank to the thigh
+    TransMatrixf thigh = footMat;
+    for (int i = FOOT; i > THIGH; --i) {
+        leg.bone[i]->backwardKinematics(thigh, angles);
+    }
+    return inverseHip(isLeft, torsoMat, thigh, angles);
+}
+
+bool Nao::inverseHip(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& thighMat,
+                     TJointAngles& angles) const
+{
+    TBoneRoute route;
+    LegChain leg;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route)) return false;
+    if (!isFinite(torsoMat) || !isFinite(thighMat)) return false;
+    // the hip's three bones: yaw-pitch, roll, pitch
+    route.resize(LegChain::THIGH + 1);
+    const unsigned thighId = leg.bone[LegChain::THIGH]->getId();
+
+    const int maxPasses = 1000;
+    const double tolerance = 1e-4; // squared error, metres and radians
+    TBoneMats mats;
+    math::Matrix6x6f J;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        forwardKinematics(route, torsoMat, angles, mats);
+        const math::Vector6f err = calcVWerr(thighMat, mats[thighId]);
+        if (static_cast<double>(err.squareLength()) < tolerance) return true;
+        calcJacobian(route, mats, J);
+        for (int i = 0; i <= LegChain::THIGH; ++i) {
+            float dq = 0; // radians: column i of the Jacobian times the error
+            for (int r = 0; r < 6; ++r) dq += J(r, i) * err[r];
+            float& a = angles[leg.id[i]];
+            a = math::normalizeAngle(a + math::rad2Deg(dq));
+            leg.joint[i]->restricJointAngles(angles);
+        }
+    }
+    return false;
+}
+
 } // namespace humanoid
 } // namespace robot

@@ -66,6 +66,27 @@ public:
     bool legIK(bool isLeft, const math::TransMatrixf& torsoMat, const math::TransMatrixf& footMat,
                TJointAngles& angles, int count) const;
 
+    /**
+     * A closed-form variant of the leg solver (the agent uses
+     * legInverseKinematics): the knee, the ankle pitch and the ankle roll
+     * from the leg's geometry, then the three hip angles by inverseHip for
+     * the thigh frame that the foot frame gives back through them. True
+     * when inverseHip reaches that frame.
+     */
+    bool legIK2(bool isLeft, const math::TransMatrixf& torsoMat, const math::TransMatrixf& footMat,
+                TJointAngles& angles) const;
+
+    /**
+     * The three hip angles (yaw-pitch, roll, pitch) that put the thigh body
+     * at @p thighMat for the torso at @p torsoMat, by a transposed-Jacobian
+     * iteration from the angles given: at most 1000 passes, each joint held
+     * within its stops. True when the squared pose error falls below 1e-4
+     * (metres and radians); the angles of the last pass are written in any
+     * case.
+     */
+    bool inverseHip(bool isLeft, const math::TransMatrixf& torsoMat, const math::TransMatrixf& thighMat,
+                    TJointAngles& angles) const;
+
     float getThighLength() const { return mThighLength; }
     float getShankLength() const { return mShankLength; }
     float getMaxLegLength() const { return mMaxLegLength; }

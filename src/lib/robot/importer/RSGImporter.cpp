@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -20,6 +21,7 @@ namespace robot {
 namespace importer {
 
 using parser::ContinuationHolder;
+using parser::SexpHolder;
 using parser::SexpParser;
 using namespace sexp_nodes;
 
@@ -30,36 +32,9 @@ namespace {
 // A scene file larger than this is refused rather than read (the largest
 // robot file is some 20 kB).
 const std::string::size_type MAX_FILE_SIZE = 1024 * 1024;
-
-// Frees a parsed tree without recursion: sfsexp's own destroy_sexp recurses
-// along every list, which a long or deep list turns into a stack overflow.
-void destroyTree(sexp_t* s)
-{
-    std::vector<sexp_t*> todo(1, s);
-    while (!todo.empty()) {
-        sexp_t* n = todo.back();
-        todo.pop_back();
-        if (n == nullptr) {
-            continue;
-        }
-        if (n->ty == SEXP_LIST) {
-            todo.push_back(n->list);
-            n->list = nullptr;
-        }
-        todo.push_back(n->next);
-        n->next = nullptr;
-        destroy_sexp(n);
-    }
-}
-
-struct TreeHolder
-{
-    explicit TreeHolder(sexp_t* s = nullptr) : tree(s) {}
-    ~TreeHolder() { destroyTree(tree); }
-    TreeHolder(const TreeHolder&) = delete;
-    TreeHolder& operator=(const TreeHolder&) = delete;
-    sexp_t* tree;
-};
+// A value that join makes longer than this is refused: definitions that
+// join each other can double a value at every line.
+const std::string::size_type MAX_VALUE_SIZE = 64 * 1024;
 
 // Removes its file from the import stack when the import ends, however it ends.
 struct StackEntry
@@ -89,7 +64,7 @@ bool fullFloat(const std::string& text, float& f)
     }
     try {
         f = boost::lexical_cast<float>(text);
-        return true;
+        return std::isfinite(f); // no robot is built from inf or nan
     } catch (const boost::bad_lexical_cast&) {
         return false;
     }
@@ -144,7 +119,7 @@ struct Convert<float>
     static bool fromEval(float f, float& r)
     {
         r = f;
-        return true;
+        return std::isfinite(f);
     }
     static const char* kind() { return "number"; }
 };
@@ -164,6 +139,18 @@ struct Convert<bool>
     static bool fromEval(float f, bool& r) { return fullBool(floatText(f), r); }
     static const char* kind() { return "bool (0 or 1)"; }
 };
+
+// Whether a value read from a file may be used: numbers must be finite.
+template <class T>
+bool usableValue(const T&)
+{
+    return true;
+}
+
+bool usableValue(const float& f)
+{
+    return std::isfinite(f);
+}
 
 template <class T>
 [[noreturn]] void conversionFailed(const std::string& text)
@@ -236,10 +223,10 @@ bool RSGImporter::import(const std::string& path, const sexp_t* args, const TDef
     if (cont.cont == nullptr) {
         fail("can not parse " + path + ".");
     }
-    TreeHolder header(iparse_sexp(&text[0], text.size(), cont.cont));
-    importHeader(header.tree);
-    TreeHolder body(iparse_sexp(&text[0], text.size(), cont.cont));
-    return importRSG_0_1(body.tree, args, defs, node);
+    SexpHolder header(iparse_sexp(&text[0], text.size(), cont.cont));
+    importHeader(header.sexp);
+    SexpHolder body(iparse_sexp(&text[0], text.size(), cont.cont));
+    return importRSG_0_1(body.sexp, args, defs, node);
 }
 
 bool RSGImporter::readFile(const std::string& path, std::string& text) const
@@ -364,7 +351,7 @@ bool RSGImporter::calValue(const sexp_t* node, const TDefinesMap& defs, T& resul
         if (node->val[0] == '$') {
             return findDefs(node->val, defs, result);
         }
-        if (!SexpParser::parseValue(node, result)) {
+        if (!SexpParser::parseValue(node, result) || !usableValue(result)) {
             conversionFailed<T>(node->val);
         }
         return true;
@@ -486,6 +473,9 @@ std::string RSGImporter::join(const sexp_t* first, const TDefinesMap& defs)
         std::string piece;
         calValue(s, defs, piece);
         result += piece;
+        if (result.size() > MAX_VALUE_SIZE) {
+            fail("a joined value grows longer than " + std::to_string(MAX_VALUE_SIZE) + " characters.");
+        }
     }
     return result;
 }
