@@ -212,9 +212,9 @@ class Game:
         return out
 
 
-def settle(truth, players, since, timeout):
-    """Waits until every player is in the scene and has not moved for a second (standing
-    or lying); returns the frame then, or None after `timeout` seconds (the game goes on)."""
+def settle(truth, players, spots, since, timeout):
+    """Waits until every player stands on its before-kick-off spot and has not moved for a
+    second; returns the frame then, or None after `timeout` seconds (the game goes on)."""
     def still():
         frames = truth.frames(since)
         if len(frames) < SETTLE_FRAMES:
@@ -226,6 +226,9 @@ def settle(truth, players, since, timeout):
                 return None
             if any(math.hypot(a[0][0] - pos[0][0][0], a[0][1] - pos[0][0][1]) > SETTLE_MOVE for a in pos):
                 return None
+        d = kick_off_spots(recent[-1], players, spots)
+        if any(v is None or v > SPOT_MARGIN for v in d.values()):
+            return None
         return recent[-1]
     try:
         return st.wait_until(still, timeout, "players settled")
@@ -299,7 +302,7 @@ def game(run):
         seen = truth.count()
 
     # first half: the left team kicks off once everybody stands still
-    fr = settle(truth, players, first, 15 * slow)
+    fr = settle(truth, players, spots, first, 20 * slow)
     consume()
     kick_offs.append((1, kick_off_spots(fr or truth.latest(), players, spots), fr is not None))
     truth.kick_off("Left")
@@ -319,7 +322,7 @@ def game(run):
                       % (p.name, p.early_exit, g.last.time if g.last else 0.0), flush=True)
         last = g.last
         if not second_kicked and last is not None and last.half == 2 and last.play_mode == "BeforeKickOff":
-            fr = settle(truth, players, truth.count(), 15 * slow)
+            fr = settle(truth, players, spots, truth.count(), 20 * slow)
             consume()
             kick_offs.append((2, kick_off_spots(fr or truth.latest(), players, spots), fr is not None))
             truth.kick_off("Right")
