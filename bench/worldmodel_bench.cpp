@@ -1,6 +1,7 @@
 // The cost of one world-model update on a real server message with vision
 // (flags, the ball, lines and a player): on a parsed perception, and with
-// the parse of the message text included.
+// the parse of the message text included; and the mean over a recording of
+// a robot whose head scans.
 #include <benchmark/benchmark.h>
 
 #include "core/WorldModel.h"
@@ -99,5 +100,37 @@ void BM_WorldModelUpdateWithParse(benchmark::State& state)
     state.SetLabel(std::to_string(msg.size()) + " bytes");
 }
 BENCHMARK(BM_WorldModelUpdateWithParse);
+
+/// the recording of a standing robot whose head scans: every kind of
+/// update (none to four flags, ball seen or not, no vision), parsed
+/// outside the timing; the figure is the mean over the mix
+void BM_WorldModelUpdateScanning(benchmark::State& state)
+{
+    setUp();
+    core::WorldModel& wm = core::WorldModel::GetSingleton();
+    std::vector<perception::Perception> parsed;
+    {
+        std::ifstream in(std::string(LORVANE_SHARED_DIR) + "/fixtures/server-messages-scan.log");
+        std::string line;
+        while (std::getline(in, line))
+            parsed.emplace_back(line);
+    }
+    std::vector<boost::shared_ptr<perception::Perception> > ps;
+    std::size_t i = parsed.size();
+    for (auto _ : state) {
+        if (i == parsed.size()) {
+            state.PauseTiming();
+            wm.reset();
+            ps.clear();
+            for (const perception::Perception& p : parsed)
+                ps.push_back(boost::make_shared<perception::Perception>(p));
+            i = 0;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(wm.update(ps[i++]));
+    }
+    state.SetLabel(std::to_string(parsed.size()) + " messages");
+}
+BENCHMARK(BM_WorldModelUpdateScanning);
 
 } // namespace

@@ -613,7 +613,6 @@ TEST(AgentProgram, FailedStartUpSaysWhy)
         Step step;
         const char* err; // the start of the one line on standard error
     } cases[] = {
-        // the first message is the player's part of the start-up, the wait for a number the team player's
         {CLOSE_AFTER_SCENE, "Player::init() the server closed the link at the start-up\n"},
         {NO_TIME, "Player::init() the server's message @ 0 at the start-up is refused: "},
         {CLOSE_AFTER_INIT, "TeamPlayer::init() the server closed the link before the uniform number came\n"},

@@ -8,6 +8,8 @@
 
 #include <sexp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -143,6 +145,42 @@ TEST(Formation, Shipped2v2IsAKeeperAndAFieldPlayerInOurHalf)
     }
     f.setMyFormation("2v2", 4);
     EXPECT_EQ(f.getMy().type, players.find(4)->second.type);
+}
+
+TEST(Formation, Shipped2v2KeeperStaysInItsAreaAndBeamsAvoidTheCentreCircle)
+{
+    Formation f;
+    f.loadFile(shippedPath());
+    const Formation::TPlayerDataMap& players = f.formations().find("2v2")->second;
+    // every type in the file is a known name (an unknown one reads as PT_NULL)
+    const std::string text = readShippedText();
+    for (std::string::size_type at = text.find("(type "); at != std::string::npos; at = text.find("(type ", at + 1)) {
+        const std::string name = text.substr(at + 6, text.find(')', at) - at - 6);
+        EXPECT_NE(f.getPlayerTypeByStr(name), Formation::PT_NULL) << name;
+    }
+    // before kick-off the robot is beamed 0.2 m back and 0.3 m to the left of its spot
+    const Vector3f offset(-0.2f, 0.3f, 0.0f);
+    for (const auto& p : players) {
+        const Formation::FormationData& d = p.second;
+        SCOPED_TRACE("player " + std::to_string(p.first));
+        for (const Vector3f& beam : {d.beforeKickOffBeam, d.beforeKickOffBeam + offset, d.ourGoalBeam, d.oppGoalBeam}) {
+            EXPECT_LT(beam.x(), 0.0f);
+            EXPECT_GT(std::hypot(beam.x(), beam.y()), 2.0f) << "outside the centre circle";
+        }
+        EXPECT_GE(d.behindBall, 0.0f);
+    }
+    const Formation::FormationData& keeper = players.find(1)->second;
+    const float areaX = 1.8f - 10.5f, areaY = 1.95f;
+    for (const Vector3f& at : {keeper.beforeKickOffBeam, keeper.beforeKickOffBeam + offset, keeper.ourGoalBeam,
+                               keeper.oppGoalBeam, keeper.homePos, keeper.attackPos, keeper.defendPos}) {
+        EXPECT_LT(at.x(), areaX) << at;
+        EXPECT_GT(at.x(), -10.5f) << at;
+        EXPECT_LT(std::abs(at.y()), areaY) << at;
+    }
+    // the strategic position can't leave the area: its ranges lie inside it
+    EXPECT_LT(keeper.xRange[1], areaX);
+    EXPECT_GT(keeper.xRange[0], -10.5f);
+    EXPECT_LT(std::max(std::abs(keeper.yRange[0]), std::abs(keeper.yRange[1])), areaY);
 }
 
 TEST(Formation, ReadsEveryKeyCommentsAndSplitLines)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using math::Vector3f;
 using namespace core;
@@ -154,24 +155,6 @@ TEST(Localization, SingularFlagOffsetsKeepTheRotation)
     EXPECT_FLOAT_EQ(R(0, 1), 5);
 }
 
-TEST(Localization, BodyRotationTurnsBodyVectorsIntoTheField)
-{
-    const struct
-    {
-        Vector3f ang, in, out;
-    } cases[] = {
-        {Vector3f(0, 0, 0), Vector3f(1, 2, 3), Vector3f(1, 2, 3)},
-        {Vector3f(0, 0, 90), Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
-        {Vector3f(0, 90, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)},
-        {Vector3f(90, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
-    };
-    for (const auto& c : cases) {
-        const Vector3f r = localization::bodyRotation(c.ang) * c.in;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(r[i], c.out[i], 1e-6) << c.ang;
-    }
-}
-
 // ---- ball motion ---------------------------------------------------------------
 
 TEST(BallMotion, OneStepDecaysTheSpeedAndMoves)
@@ -265,4 +248,116 @@ TEST(Localization, PoseFitOfAllFlags)
     l[1].set(nan, 1, 1);
     EXPECT_FALSE(localization::fitPose(all, l, 3, pose));
     EXPECT_FLOAT_EQ(pose.n().x(), 1);
+}
+
+// ---- a level frame on the ground from the flags ------------------------------------
+
+namespace {
+
+/// a camera 0.5 m above its ground frame, 0.05 m ahead, tilted down 20 degrees and turned 30 to the left
+math::TransMatrixf cameraOnGround()
+{
+    math::TransMatrixf c = synthetic::cameraPose(Vector3f(0.02f, 0.05f, 0.5f), 90 + 30, -20);
+    return c;
+}
+
+std::vector<localization::FlagSeen> seenFrom(const localization::GroundPose& g, const std::vector<Vector3f>& flags)
+{
+    math::TransMatrixf cam = localization::groundTransform(g);
+    cam.transfer(cameraOnGround());
+    std::vector<localization::FlagSeen> seen;
+    for (const Vector3f& P : flags) {
+        const localization::FlagSeen s = {P, localization::polarOf(cam, P)};
+        seen.push_back(s);
+    }
+    return seen;
+}
+
+} // namespace
+
+TEST(Localization, GroundPoseFromTwoOrMoreFlags)
+{
+    const localization::GroundPose truth = {-4.0, 2.5, 0.7};
+    const std::vector<std::vector<Vector3f> > sets = {{F1L, G1L}, {G1R, G2R}, {F1R, F2R, G1R}, {F1L, F2L, G1L, G2L}};
+    for (const auto& flags : sets) {
+        SCOPED_TRACE(flags.size());
+        const std::vector<localization::FlagSeen> seen = seenFrom(truth, flags);
+        localization::GroundPose guess;
+        ASSERT_TRUE(localization::guessGroundPose(seen.data(), static_cast<int>(seen.size()), cameraOnGround(), guess));
+        EXPECT_NEAR(guess.x, truth.x, 1e-3);
+        EXPECT_NEAR(guess.y, truth.y, 1e-3);
+        EXPECT_NEAR(guess.yaw, truth.yaw, 1e-4);
+        // from a start well off, without a prior
+        localization::GroundPose pose = {truth.x + 0.3, truth.y - 0.2, truth.yaw + 0.15};
+        localization::PoseInfo info;
+        const double chi2 = localization::fitGroundPose(seen.data(), static_cast<int>(seen.size()), cameraOnGround(),
+                                                        pose, localization::PoseInfo::none(), pose, info);
+        ASSERT_GE(chi2, 0);
+        EXPECT_LT(chi2, 1e-2);
+        EXPECT_NEAR(pose.x, truth.x, 1e-3);
+        EXPECT_NEAR(pose.y, truth.y, 1e-3);
+        EXPECT_NEAR(pose.yaw, truth.yaw, 1e-4);
+        EXPECT_GT(info.m[0][0], 0);
+    }
+    // one flag can't place a frame: no guess
+    const std::vector<localization::FlagSeen> one = seenFrom(truth, {G1R});
+    localization::GroundPose guess;
+    EXPECT_FALSE(localization::guessGroundPose(one.data(), 1, cameraOnGround(), guess));
+}
+
+TEST(Localization, OneFlagMovesThePriorAlongWhatItSees)
+{
+    // the heading known well, the place roughly: one flag puts the place right
+    const localization::GroundPose truth = {1.0, -2.0, -2.0};
+    const std::vector<localization::FlagSeen> seen = seenFrom(truth, {G2R});
+    const localization::GroundPose prior = {1.2, -1.9, truth.yaw};
+    localization::GroundPose pose = prior;
+    localization::PoseInfo info;
+    const double chi2 = localization::fitGroundPose(seen.data(), 1, cameraOnGround(), prior,
+                                                    localization::PoseInfo::fromSigmas(0.5, 0.001), pose, info);
+    ASSERT_GE(chi2, 0);
+    EXPECT_NEAR(pose.x, truth.x, 0.01);
+    EXPECT_NEAR(pose.y, truth.y, 0.01);
+    EXPECT_NEAR(pose.yaw, truth.yaw, 0.002);
+
+    // no flags and nothing known: no answer
+    EXPECT_LT(localization::fitGroundPose(nullptr, 0, cameraOnGround(), prior, localization::PoseInfo::none(),
+                                          pose, info),
+              0);
+    // no flags: the prior itself
+    localization::GroundPose kept = prior;
+    EXPECT_GE(localization::fitGroundPose(nullptr, 0, cameraOnGround(), prior,
+                                          localization::PoseInfo::fromSigmas(0.1, 0.1), kept, info),
+              0);
+    EXPECT_NEAR(kept.x, prior.x, 1e-9);
+}
+
+TEST(Localization, PoseInformationAndGroundFrames)
+{
+    const localization::PoseInfo known = localization::PoseInfo::fromSigmas(0.03, 0.04);
+    const localization::PoseInfo blurred = known.blurred(0.04, 0.03);
+    EXPECT_NEAR(blurred.m[0][0], 1 / (0.05 * 0.05), 1e-6);
+    EXPECT_NEAR(blurred.m[2][2], 1 / (0.05 * 0.05), 1e-6);
+    EXPECT_TRUE(localization::PoseInfo::none().isNone());
+    EXPECT_TRUE(localization::PoseInfo::none().blurred(1, 1).isNone());
+
+    const localization::GroundPose g = {2, -3, 2.5};
+    math::TransMatrixf t = localization::groundTransform(g);
+    t.p().z() = 0.3f;
+    t.transfer(synthetic::cameraPose(Vector3f(0, 0, 0), 90, 0)); // no turn
+    const localization::GroundPose back = localization::groundPoseOf(t);
+    EXPECT_NEAR(back.x, 2, 1e-6);
+    EXPECT_NEAR(back.y, -3, 1e-6);
+    EXPECT_NEAR(back.yaw, 2.5, 1e-5);
+    EXPECT_NEAR(localization::distanceSigma(10), 0.0104, 1e-3);
+
+    // readings against a camera: exact ones cost nothing, one standard
+    // deviation off costs one
+    const localization::GroundPose at = {-4.0, 2.5, 0.7};
+    std::vector<localization::FlagSeen> seen = seenFrom(at, {F1L, G1L, G2L});
+    math::TransMatrixf cam = localization::groundTransform(at);
+    cam.transfer(cameraOnGround());
+    EXPECT_NEAR(localization::readingsChi2(seen.data(), 3, cam), 0, 1e-3);
+    seen[1].pol.y() += static_cast<float>(localization::HORIZONTAL_ANGLE_SIGMA);
+    EXPECT_NEAR(localization::readingsChi2(seen.data(), 3, cam), 1, 0.01);
 }

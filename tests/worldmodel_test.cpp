@@ -115,6 +115,47 @@ const std::vector<Vision::FID> fourFlags = {Vision::G2R, Vision::F1L, Vision::G1
 const std::vector<Vision::FID> threeFlags = {Vision::G2R, Vision::F1L, Vision::G1R};
 const std::vector<Vision::FID> twoFlags = {Vision::G2R, Vision::F1L};
 
+/// the camera's height on a Nao that stands with every joint at 0
+const float standingCameraHeight = 0.54f;
+
+/**
+ * The camera of a Nao standing with every joint at 0 but the neck (@p neck)
+ * and the head (@p tilt, degrees), its left sole at (@p x, @p y) on the
+ * ground with its x axis at heading @p heading (the torso then faces
+ * heading + 90).
+ */
+TransMatrixf standingCamera(float x, float y, float heading, float neck = 0, float tilt = 0,
+                            const std::map<unsigned int, float>& legs = {})
+{
+    robot::humanoid::TJointAngles angles;
+    for (const auto& dof : model().getDOFs())
+        angles[dof.first] = 0.0f;
+    for (const auto& joint : legs)
+        angles[joint.first] = joint.second;
+    angles[robot::humanoid::Nao::JID_NECK] = neck;
+    angles[robot::humanoid::Nao::JID_HEAD] = tilt;
+    robot::humanoid::TBoneMats inHead;
+    model().forwardKinematics(Humanoid::HEAD, TransMatrixf().identity(), angles, inHead);
+    TransMatrixf sole = inHead[model().getBoneId(Humanoid::L_FOOT)];
+    sole.transfer(model().getFootSupportBias(true));
+    TransMatrixf cam;
+    cam.rotationZ(heading);
+    cam.p().set(x, y, 0);
+    cam.transfer(!sole);
+    return cam;
+}
+
+/** The body lists of a robot standing on one foot (@p foot), neck and head at the given angles. */
+std::string standingBody(float neck, float tilt,
+                         const std::string& imu = "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))",
+                         const std::string& foot = "lf")
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "(HJ (n hj1) (ax %.4f))(HJ (n hj2) (ax %.4f))(FRP (n %s) (c 0 0 -0.02) (f 0 0 22))",
+                  neck, tilt, foot.c_str());
+    return imu + buf;
+}
+
 void expectNearPos(const Vector3f& got, const Vector3f& want, float tol, bool withZ = true)
 {
     EXPECT_NEAR(got.x(), want.x(), tol) << got;
@@ -127,34 +168,6 @@ void expectNearPos(const Vector3f& got, const Vector3f& want, float tol, bool wi
 bool finite(const Vector3f& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
 bool finite(const TransMatrixf& t) { return finite(t.n()) && finite(t.o()) && finite(t.a()) && finite(t.p()); }
-
-// ---- recorded messages ----------------------------------------------------------------
-
-struct Truth
-{
-    Vector3f ball, torso;
-    float heading;
-};
-
-/** The truth rows by game time in hundredths of a second. */
-std::map<int, Truth> readTruth(const std::string& path)
-{
-    std::map<int, Truth> rows;
-    std::ifstream in(path.c_str());
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line)) {
-        std::istringstream is(line);
-        float t;
-        std::string pm;
-        Truth r;
-        is >> t >> pm >> r.ball.x() >> r.ball.y() >> r.ball.z() >> r.torso.x() >> r.torso.y() >> r.torso.z()
-            >> r.heading;
-        if (is)
-            rows[static_cast<int>(std::lround(t * 100))] = r;
-    }
-    return rows;
-}
 
 } // namespace
 
@@ -435,27 +448,143 @@ TEST_F(WorldModelTest, BadFlagReadingsKeepThePreviousPose)
             EXPECT_FLOAT_EQ(wm().getVisionTrans().R()(i, j), before.R()(i, j));
 }
 
-TEST_F(WorldModelTest, DeadReckoningWithALevelAccelerometerKeepsXAndY)
+TEST_F(WorldModelTest, AStandingRobotDoesNotMoveWithoutFlags)
 {
-    const Vector3f camPos(-3, 1, 0.5f);
-    const TransMatrixf cam = synthetic::cameraPose(camPos, 30, 0);
-    const std::string level = "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))";
+    // 1.2 s without a fix, the accelerometer a little off level and the
+    // gyroscope noisy: the feet stand still, and so does the robot
+    const TransMatrixf cam = standingCamera(-3, 1, -60);
+    EXPECT_NEAR(cam.p().z(), standingCameraHeight, 1e-3);
     synthetic::Message m = at(3.00f);
-    m.body = level;
+    m.body = standingBody(0, 0);
     seeFlags(m, cam, fourFlags);
     ASSERT_TRUE(feed(m));
-    for (int i = 1; i <= 10; ++i) {
+    const Vector3f torso = wm().getBoneTrans(Humanoid::TORSO).p();
+    for (int i = 1; i <= 60; ++i) {
         synthetic::Message d = at(3.00f + 0.02f * i);
-        d.body = level;
-        if (i % 2 == 0)
-            seeFlags(d, cam, {Vision::G2R}); // one flag: no fix
+        d.body = standingBody(0, 0, "(GYR (n torso) (rt 0.3 -0.2 0.1))(ACC (n torso) (a 0.80 -0.50 9.70))",
+                              i % 20 < 10 ? "rf" : "lf"); // the weight goes from foot to foot
+        if (i % 3 == 0)
+            seeFlags(d, cam, {Vision::G2R}); // one flag: no fix from two
         ASSERT_TRUE(feed(d));
         EXPECT_EQ(wm().getInteFlag(), i);
-        expectNearPos(wm().getMyGlobalPos(), camPos, 0.01f, false);
+        expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.005f);
     }
-    // the last update held vision with one flag: the camera takes the
-    // dead-reckoned position, whose height stands for the accelerometer
-    EXPECT_NEAR(wm().getMyGlobalPos().z(), 0.6, 1e-4);
+    expectNearPos(wm().getBoneTrans(Humanoid::TORSO).p(), torso, 0.005f);
+    EXPECT_TRUE(wm().isPlacedOnFeet());
+    EXPECT_EQ(wm().getMySupportFoot(), Humanoid::R_FOOT); // the last on the right
+}
+
+TEST_F(WorldModelTest, WeightGoingToTheOtherFootOfAStrideKeepsTheRobotInPlace)
+{
+    // straight legs in a stride, both feet flat: the left forward, the right
+    // back; the weight goes from the left foot to the right one
+    typedef robot::humanoid::Nao Nao;
+    const std::map<unsigned int, float> stride = {
+        {Nao::JID_LTHIGH, 20}, {Nao::JID_LANKLE, -20}, {Nao::JID_RTHIGH, -20}, {Nao::JID_RANKLE, 20}};
+    const std::string legs = "(HJ (n llj3) (ax 20))(HJ (n llj5) (ax -20))(HJ (n rlj3) (ax -20))(HJ (n rlj5) (ax 20))";
+    const TransMatrixf cam = standingCamera(2, -1, 45, 0, 0, stride);
+    synthetic::Message m = at(3.00f);
+    m.body = legs + standingBody(0, 0);
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.005f);
+    const Vector3f left = wm().getLeftFootTrans().p(), right = wm().getRightFootTrans().p();
+    // the feet stand apart along the way the robot faces
+    ASSERT_GT((left - right).length(), 0.1f);
+    // (a few millimetres apart in height: the legs are not quite straight
+    // between hip and ankle)
+    EXPECT_NEAR(left.z(), right.z(), 5e-3);
+    for (int i = 1; i <= 10; ++i) {
+        m = at(3.00f + 0.02f * i);
+        m.body = legs + standingBody(0, 0, "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))", i < 5 ? "lf" : "rf");
+        ASSERT_TRUE(feed(m));
+        expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.002f, false);
+        expectNearPos(wm().getLeftFootTrans().p(), left, 0.002f, false);
+        expectNearPos(wm().getRightFootTrans().p(), right, 0.002f, false);
+        EXPECT_NEAR(wm().getMyFaceDirection(), 45 + 90, 0.05);
+    }
+    EXPECT_EQ(wm().getMySupportFoot(), Humanoid::R_FOOT);
+}
+
+TEST_F(WorldModelTest, TurningHeadKeepsTheTorsoWithFewFlags)
+{
+    // a fix with the head straight, then the neck turns and the head tilts
+    // while none, one or two flags are seen: the torso stays as it stood,
+    // and the camera turns with the neck
+    const std::vector<std::vector<Vision::FID> > seen = {{}, {Vision::G2R}, twoFlags};
+    for (const auto& flags : seen) {
+        SCOPED_TRACE(::testing::Message() << flags.size() << " flags");
+        wm().reset();
+        synthetic::Message m = at(3.00f);
+        m.body = standingBody(0, 0);
+        seeFlags(m, standingCamera(-3, 1, -60), fourFlags);
+        ASSERT_TRUE(feed(m));
+        const Vector3f torso = wm().getBoneTrans(Humanoid::TORSO).p();
+        for (int k = 1; k <= 20; ++k) {
+            const float neck = 4.0f * k, tilt = -1.5f * k;
+            const TransMatrixf cam = standingCamera(-3, 1, -60, neck, tilt);
+            synthetic::Message d = at(3.00f + 0.02f * k);
+            d.body = standingBody(neck, tilt);
+            if (k % 3 == 0)
+                seeFlags(d, cam, flags);
+            ASSERT_TRUE(feed(d));
+            const TransMatrixf& t = wm().getBoneTrans(Humanoid::TORSO);
+            EXPECT_NEAR(math::atan2Deg(t.o().y(), t.o().x()), 30, 0.1) << k;
+            expectNearPos(t.p(), torso, 0.005f);
+            EXPECT_NEAR(wm().getMyFaceDirection(), 30 + neck, 0.1) << k;
+            expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.005f);
+        }
+    }
+}
+
+TEST_F(WorldModelTest, TurningHeadKeepsTheTorsoOffItsFeet)
+{
+    // flags that no robot on its feet sees (the camera pitched up with every
+    // joint at 0): the pose from the flags alone; then the neck turns with
+    // one flag or none in view: the torso stays as it was
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 10);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    ASSERT_TRUE(feed(m));
+    EXPECT_FALSE(wm().isPlacedOnFeet());
+    expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.01f);
+    const TransMatrixf torso = wm().getBoneTrans(Humanoid::TORSO);
+    for (int k = 1; k <= 9; ++k) {
+        m = at(3.00f + 0.02f * k);
+        char neck[64];
+        std::snprintf(neck, sizeof neck, "(HJ (n hj1) (ax %d))", 5 * k);
+        m.body = neck;
+        if (k % 3 == 0)
+            seeFlags(m, cam, {Vision::G2R});
+        ASSERT_TRUE(feed(m));
+        EXPECT_FALSE(wm().isPlacedOnFeet());
+        const TransMatrixf& t = wm().getBoneTrans(Humanoid::TORSO);
+        expectNearPos(t.p(), torso.p(), 1e-3f);
+        expectNearPos(t.o(), torso.o(), 1e-3f);
+        EXPECT_NEAR(wm().getMyFaceDirection(), 30 + 5 * k, 1.0) << k;
+    }
+}
+
+TEST_F(WorldModelTest, TwoFlagsPlaceAStandingRobot)
+{
+    // the posture gives the camera's height and tilt: two flags fix the rest
+    const TransMatrixf cam = standingCamera(4, -2, 150, 30, 10);
+    synthetic::Message m = at(3.00f);
+    m.body = standingBody(30, 10);
+    seeFlags(m, cam, {Vision::F1L, Vision::G1L});
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.005f);
+    EXPECT_NEAR(wm().getMyFaceDirection(), 150 + 90 + 30 - 360, 0.1);
+    EXPECT_EQ(wm().getInteFlag(), 0);
+    // the robot carried elsewhere (a trainer's move): the next flags that
+    // disagree with where it stood place it anew
+    const TransMatrixf moved = standingCamera(-1, 3, 20);
+    m = at(3.02f);
+    m.body = standingBody(0, 0);
+    seeFlags(m, moved, threeFlags);
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getMyGlobalPos(), moved.p(), 0.005f);
+    EXPECT_NEAR(wm().getMyFaceDirection(), 110, 0.1);
 }
 
 TEST_F(WorldModelTest, FirstGyroIntegrationIsBounded)
@@ -661,7 +790,7 @@ TEST_F(WorldModelTest, SupportFootAndCentreOfPressure)
 
 TEST_F(WorldModelTest, StillBallInterceptAndStopPoint)
 {
-    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 30, 0);
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, standingCameraHeight), 30, 0);
     synthetic::Message m = at(3.00f);
     seeFlags(m, cam, fourFlags);
     seeBall(m, cam, Vector3f(1, 0, 0.042f));
@@ -737,6 +866,8 @@ TEST_F(WorldModelTest, BallRestartsFromVision)
         {"0.1 m in one step", Vector3f(0.1f, 0, 0.042f), Vector3f(5, 0, 0)},
         {"1.2 m in one step", Vector3f(1.2f, 0, 0.042f), Vector3f(0, 0, 0)},
         {"towards our goal", Vector3f(-0.2f, 0, 0.042f), Vector3f(-10, 0, 0)},
+        // faster than any kick: put there, at rest
+        {"0.4 m in one step", Vector3f(0.4f, 0, 0.042f), Vector3f(0, 0, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -757,10 +888,86 @@ TEST_F(WorldModelTest, BallRestartsFromVision)
     }
 }
 
+TEST_F(WorldModelTest, BallPutElsewhereTakesItsVelocityFromTheNextSighting)
+{
+    // a still ball, then seen 3 m away (put there and rolled at 2 m/s): a
+    // new place at rest, and the next sighting gives the speed
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    const struct
+    {
+        float t;
+        Vector3f ball;
+        float speed;
+    } sightings[] = {
+        {3.00f, Vector3f(0, 0, 0.042f), 0},
+        {3.06f, Vector3f(3, 0, 0.042f), 0},
+        {3.12f, Vector3f(3.12f, 0, 0.042f), 2},
+        {3.18f, Vector3f(3.24f, 0, 0.042f), 2},
+    };
+    for (const auto& s : sightings) {
+        synthetic::Message m = at(s.t);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, s.ball);
+        ASSERT_TRUE(feed(m));
+        expectNearPos(wm().getBallGlobalPos(), s.ball, 0.02f, false);
+        EXPECT_NEAR(wm().getBallGlobalVel().x(), s.speed, 0.1) << s.t;
+    }
+}
+
+TEST_F(WorldModelTest, BallFarFromWhereItRolledAfterAGapIsPutThere)
+{
+    // a still ball, out of sight for 0.6 s, then seen 1.5 m away: too
+    // slow a jump for a velocity disagreement, too far for a rolling ball
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    synthetic::Message m = at(3.00f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(0, 0, 0.042f));
+    ASSERT_TRUE(feed(m));
+    m = at(3.60f);
+    seeFlags(m, cam, fourFlags);
+    seeBall(m, cam, Vector3f(1.2f, 0.9f, 0.042f));
+    ASSERT_TRUE(feed(m));
+    expectNearPos(wm().getBallGlobalPos(), Vector3f(1.2f, 0.9f, 0.042f), 0.01f, false);
+    expectNearPos(wm().getBallGlobalVel(), Vector3f(0, 0, 0), 1e-6f);
+}
+
+TEST_F(WorldModelTest, BallAtRestJumpsAsAKickOnlyWithAKickerNear)
+{
+    // a ball lying still, then 0.6 m away one vision later (10 m/s): a
+    // kick when a player stands at it, put there by hand when nobody does
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, -10);
+    const struct
+    {
+        const char* what;
+        std::string players;
+        float speed;
+    } cases[] = {
+        {"nobody near", "", 0},
+        {"an opponent at the ball", playerText("Rival", 3, cam, Vector3f(-0.3f, 0.1f, 0.5f)), 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        for (float t : {3.00f, 3.06f, 3.12f}) {
+            synthetic::Message m = at(t);
+            seeFlags(m, cam, fourFlags);
+            seeBall(m, cam, Vector3f(0, 0, 0.042f));
+            m.players = c.players;
+            ASSERT_TRUE(feed(m));
+        }
+        synthetic::Message m = at(3.18f);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, Vector3f(0.6f, 0, 0.042f));
+        ASSERT_TRUE(feed(m));
+        expectNearPos(wm().getBallGlobalPos(), Vector3f(0.6f, 0, 0.042f), 0.02f, false);
+        EXPECT_NEAR(wm().getBallGlobalVel().x(), c.speed, 0.2);
+    }
+}
+
 TEST_F(WorldModelTest, PlayersFromTheirHeads)
 {
     GameState::setUnum(2);
-    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, 0);
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, standingCameraHeight), 0, 0);
     const std::string ours = Vision::ourTeamName();
     synthetic::Message m = at(3.00f);
     seeFlags(m, cam, fourFlags);
@@ -801,7 +1008,7 @@ TEST_F(WorldModelTest, PlayersFromTheirHeads)
 TEST_F(WorldModelTest, FastestPlayerRaces)
 {
     // a still ball at (1, 0)
-    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, 0.5f), 0, 0);
+    const TransMatrixf cam = synthetic::cameraPose(Vector3f(-3, 1, standingCameraHeight), 0, 0);
     synthetic::Message m = at(3.00f);
     seeFlags(m, cam, fourFlags);
     seeBall(m, cam, Vector3f(1, 0, 0.042f));
@@ -887,54 +1094,7 @@ TEST_F(WorldModelTest, CameraSearchMemory)
     EXPECT_FLOAT_EQ(wm().getSearchSpeed().x(), 400);
 }
 
-// ---- recorded messages ------------------------------------------------------------------
-
-TEST_F(WorldModelTest, ReplaysTheRollingBallAgainstTheTruth)
-{
-    const std::vector<std::string> lines = fixtureLines("server-messages-ball.log");
-    const std::map<int, Truth> truth = readTruth(fixturePath("server-messages-ball.truth.tsv"));
-    ASSERT_EQ(lines.size(), 75u);
-    ASSERT_FALSE(truth.empty());
-    // the side comes in a message before these lines were kept
-    GameState::setUnum(1);
-    GameState::setOurTeamIndex(TI_LEFT);
-
-    int poseChecks = 0, ballChecks = 0, sightingsAfterMove = 0;
-    float worstPos = 0, worstDir = 0, worstBall = 0;
-    ::testing::internal::CaptureStderr();
-    for (const std::string& line : lines) {
-        EXPECT_TRUE(feed(line));
-        const int key = static_cast<int>(std::lround(wm().lastPerception().gameState().gameTime() * 100));
-        if (key >= 92 && wm().canISeeTheBall())
-            ++sightingsAfterMove;
-        const auto row = truth.find(key);
-        if (row == truth.end())
-            continue;
-        if (wm().lastPerception().vision() && wm().getFlagNumbersISee() >= 3) {
-            const Vector3f torso = wm().getBoneTrans(Humanoid::TORSO).p();
-            const float dp = (torso.xy() - row->second.torso.xy()).length();
-            const float dd = std::fabs(math::normalizeAngle(wm().getMyFaceDirection() - row->second.heading));
-            EXPECT_LT(dp, 0.15f) << "t " << key << " torso " << torso << " truth " << row->second.torso
-                                 << " flags " << wm().getFlagNumbersISee();
-            EXPECT_LT(dd, 5.0f) << "t " << key;
-            worstPos = std::max(worstPos, dp);
-            worstDir = std::max(worstDir, dd);
-            ++poseChecks;
-        }
-        if (sightingsAfterMove >= 2) {
-            const float db = (wm().getBallGlobalPos2D() - row->second.ball.xy()).length();
-            EXPECT_LT(db, 0.3f) << "t " << key;
-            worstBall = std::max(worstBall, db);
-            ++ballChecks;
-        }
-    }
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "");
-    EXPECT_GE(poseChecks, 5);
-    EXPECT_GE(ballChecks, 10);
-    std::printf("rolling ball replay: %d pose checks (worst %.3f m, %.2f deg), %d ball checks (worst %.3f m)\n",
-                poseChecks, worstPos, worstDir, ballChecks, worstBall);
-}
+// ---- recorded messages (compared with their truth in worldmodel_replay_test.cpp) ---------
 
 TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
 {

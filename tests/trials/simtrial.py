@@ -518,9 +518,15 @@ class Run:
     def start_agent(self, unum, team="Tarvik", formation=None, extra=(), cwd=None, host="127.0.0.1",
                     program=None):
         """The agent binary (through the emulator if any) against this run's server.
-        cwd defaults to the run folder; with `-o` the folder of logs/TEAM-UNUM/HOST.log is made.
+        cwd defaults to the run folder, which gets a link to the repository's data/;
+        with `-o` the folder of logs/TEAM-UNUM/HOST.log is made.
         program: another binary of this tree with the agent's command line (a test-only player)."""
         check(self.server is not None, "start the server before the agents")
+        if cwd is None:
+            # the agent reads its key frames and kick tables from data/ in its working folder
+            link = os.path.join(self.dir, "data")
+            if not os.path.lexists(link):
+                os.symlink(os.path.join(REPO, "data"), link)
         a = Agent(self, unum, team, formation or self.cfg.formation, extra, cwd or self.dir, host, program)
         self._procs.append(a)
         return a

@@ -3,7 +3,7 @@
 
 The goalkeeper (1) and the field player (4) start through scripts/start.sh against a
 private server. Each must appear in the scene on its beforeKickOffBeam spot of
-formation.conf and stay within 0.1 m of it (torso, on the ground plane) for the first
+formation.conf moved by (-0.2, 0.3), as the player beams itself before kick-off, and stay within 0.1 m of it (torso, on the ground plane) for the first
 second after the beam; the server must name our team on the left; when the server
 stops, each player must exit with status 0.
 """
@@ -23,11 +23,12 @@ HOLD_FRAMES = int(round(1.0 / st.FRAME_SECONDS))   # one second of monitor frame
 
 
 def beam_spots(path):
-    """{unum: (x, y, direction)} of the beforeKickOffBeam entries of formation 2v2."""
+    """{unum: (x, y, direction)} where the players of formation 2v2 stand before kick-off."""
     text = re.sub(r";[^\n]*", "", open(path).read())
     spots = {}
     for m in re.finditer(r"\(player\s+(\d+)(.*?)\(beforeKickOffBeam\s+(\S+)\s+(\S+)\s+(\S+)\)", text, re.S):
-        spots[int(m.group(1))] = (float(m.group(3)), float(m.group(4)), float(m.group(5)))
+        # before kick-off the player moves itself 0.2 m back and 0.3 m to the left of it
+        spots[int(m.group(1))] = (float(m.group(3)) - 0.2, float(m.group(4)) + 0.3, float(m.group(5)))
     return spots
 
 

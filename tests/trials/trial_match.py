@@ -4,7 +4,7 @@
 Both teams start through scripts/start.sh (goalkeeper 1 and field player 4 each) against a
 private server, their links relayed through a counter of the agents' beams. Before
 kick-off every player must stand on its before-kick-off spot (the formation spot moved by
-(-0.2, 0.3)), be beamed no more after it has settled (no beam in the last 2 s of a 4 s
+(-0.2, 0.3)), be beamed no more after it has settled (at most 5 beams, none in the last 2 s of a 6 s
 wait) and squat (torso 0.25-0.42 m). Then our kick-off: the mode must leave KickOff_Left
 within the kick-off time; then the game runs for --play-seconds of game time: no player
 may exit, and every fall (torso below 0.2 m) must be recovered (torso back above 0.28 m)
@@ -29,6 +29,7 @@ SPOT_MARGIN = 0.15
 SQUAT_Z = (0.25, 0.42)
 FALL_Z = 0.2
 UP_Z = 0.28
+MAX_BEAMS = 5       # the start-up's, the before-kick-off spot's, and a few sent again when lost
 
 
 def beam_spots(path):
@@ -43,11 +44,14 @@ def options(ap):
     ap.add_argument("--play-seconds", type=float, default=120.0)
     ap.add_argument("--recover-seconds", type=float, default=20.0)
     ap.add_argument("--kickoff-seconds", type=float, default=40.0)
+    ap.add_argument("--team-root", default=None,
+                    help="folder with scripts/start.sh, formation.conf and data/ (default: the repository)")
+    ap.add_argument("--opp-root", default=None, help="the same for the second team (default: --team-root)")
 
 
 def match(run):
     args = run.cfg.args
-    spots = beam_spots(run.cfg.formation)
+    spots = beam_spots(os.path.join(args.team_root, "formation.conf") if args.team_root else run.cfg.formation)
     srv = run.start_server()
     truth = run.truth()
     st.wait_until(lambda: truth.count() > 0, 10 * run.slow, "monitor frame")
@@ -91,9 +95,11 @@ def status(run, team, unum):
 
 
 def play(run, args, spots, truth, watch):
-    start_sh = os.path.join(st.REPO, "scripts", "start.sh")
+    start_sh = os.path.join(args.team_root or st.REPO, "scripts", "start.sh")
     env = dict(os.environ, LORVANE_AGENT=team_wrapper(run))
     for team in TEAMS:
+        root = args.opp_root if team == TEAMS[1] and args.opp_root else (args.team_root or st.REPO)
+        start_sh = os.path.join(root, "scripts", "start.sh")
         run.start_process("start-" + team, ["bash", start_sh, "localhost", str(watch.port), team], env=env)
         st.wait_until(lambda: all(truth.agent(side_of(team), u) for u in PLAYERS), 40 * run.slow,
                       "both players of %s in the scene" % team)
@@ -112,11 +118,10 @@ def play(run, args, spots, truth, watch):
                               "%s %d on its before-kick-off spot %s" % (team, u, field_spot(team, spots[u])))
             except st.TrialFailed as e:
                 raise st.TrialFailed("%s; it stands at %s" % (e, truth.agent(side_of(team), u)))
-    # settle, then no more beams and a squat
-    t0 = time.monotonic()
-    truth.wait_frames(truth.count() + int(2.0 / st.FRAME_SECONDS), 20 * run.slow)
+    # settle (a lost beam is sent again after a second), then no more beams and a squat
+    truth.wait_frames(truth.count() + int(4.0 / st.FRAME_SECONDS), 60 * run.slow)
     t1 = time.monotonic()
-    truth.wait_frames(truth.count() + int(2.0 / st.FRAME_SECONDS), 20 * run.slow)
+    truth.wait_frames(truth.count() + int(2.0 / st.FRAME_SECONDS), 60 * run.slow)
     for team in TEAMS:
         for u in PLAYERS:
             total = len(watch.beams(team, u))
@@ -125,11 +130,10 @@ def play(run, args, spots, truth, watch):
             figures["%s%d_beams" % (team[0], u)] = total
             figures["%s%d_z_m" % (team[0], u)] = z
             figures["%s%d_spot_err_m" % (team[0], u)] = dist(team, u)
-            st.check(late == 0, "%s %d still beamed: %d beams in the last 2 s (%d in all)" % (team, u, late, total))
+            st.check(late == 0 and total <= MAX_BEAMS, "%s %d still beamed: %d beams in the last 2 s (%d in all)" % (team, u, late, total))
             st.check(SQUAT_Z[0] <= z <= SQUAT_Z[1], "%s %d not squatting before kick-off: torso at %.3f m"
                      % (team, u, z))
             st.check(dist(team, u) < SPOT_MARGIN, "%s %d off its spot by %.3f m" % (team, u, dist(team, u)))
-    del t0
 
     # our kick-off
     truth.kick_off("Left")
@@ -172,7 +176,8 @@ def play(run, args, spots, truth, watch):
                     down_since = None
             if down_since is not None and frames[-1].time - down_since > args.recover_seconds:
                 unrecovered.append("%s %d down since %.1f" % (team, u, down_since))
-    figures.update({"falls": falls, "worst_recover_s": worst_recover, "modes": "/".join(modes),
+    bx = [f.ball[0] for f in frames if f.ball]
+    figures.update({"mean_ball_x": sum(bx) / max(1, len(bx)), "falls": falls, "worst_recover_s": worst_recover, "modes": "/".join(modes),
                     "ball_end": "%.1f,%.1f" % tuple(frames[-1].ball[:2]) if frames[-1].ball else "-"})
     st.check(worst_recover <= args.recover_seconds, "a fall took %.1f s to recover" % worst_recover)
     st.check(not unrecovered, "not recovered: %s" % unrecovered)

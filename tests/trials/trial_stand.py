@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Trial: the stand-in player stands after the beam.
+"""Trial: the player squats before kick-off.
 
-Player 4 (the agent itself, started where data/ is found) joins a fresh server and is
-beamed to its spot; it plays the key-frame chain "init" (upright) and then "squat"
-(torso about 0.35 m up) in every cycle. From the beam on, through 60 s of game time in
-PlayOn, the ground truth must show it standing: the torso never below 0.25 m, squatting
+Player 4 (the agent itself, started where data/ is found) joins a fresh server, is beamed
+to its formation spot and then to its before-kick-off spot (0.2 m back and 0.3 m to the
+left); it plays the key-frame chain "init" (upright) while it beams and then "squat"
+(torso about 0.35 m up). From the second beam on, through 60 s of monitor frames before
+kick-off, the ground truth must show it standing: the torso never below 0.25 m, squatting
 at 0.30-0.40 m at the end, not drifting from its spot and not turning.
 """
 import math
@@ -19,7 +20,7 @@ import simtrial as st
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))  # noqa: E402
 
 TEAM, UNUM = "Tarvik", 4
-SPOT = (-2.5, 0.4)             # player 4's beforeKickOffBeam in formation.conf
+SPOT = (-2.7, 0.7)             # player 4's beforeKickOffBeam in formation.conf, moved by (-0.2, 0.3)
 STAND_SECONDS = 60.0
 MIN_TORSO_Z = 0.25
 SQUAT_Z = (0.30, 0.40)
@@ -44,15 +45,13 @@ def stand(run):
     beamed = truth.count()
     # upright first: the torso stays near its full height for a moment after the beam
     truth.wait_frames(beamed + 25, 10 * run.slow)
-    truth.play_mode("PlayOn")
-    st.wait_until(lambda: truth.latest().play_mode == "PlayOn" and truth.latest().time > 0,
-                  10 * run.slow, "PlayOn with the game time running")
-    start = truth.latest().time
+    end = beamed + int(seconds / st.FRAME_SECONDS)
     wall_end = time.monotonic() + 3 * seconds * run.slow + 30
-    while truth.latest().time < start + seconds:
-        st.check(time.monotonic() < wall_end, "game time stuck at %.2f" % truth.latest().time)
+    while truth.count() < end:
+        st.check(time.monotonic() < wall_end, "monitor frames stuck at %d" % truth.count())
         st.check(agent.returncode is None, "the agent ended: status %s" % agent.returncode)
         time.sleep(0.2)
+    st.check(truth.latest().play_mode == "BeforeKickOff", "the mode left BeforeKickOff")
 
     zs, drift, turn = [], 0.0, 0.0
     heading0 = None

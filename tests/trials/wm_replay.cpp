@@ -7,7 +7,7 @@
 // Output (TSV, one header line): simulation time, game time, play mode,
 // flags seen, ball seen (0/1), torso position (m), torso heading (degrees,
 // direction of the torso's forward axis on the field, 0 = +x), camera
-// heading (degrees), ball position (m). Every message after the first two
+// heading (degrees), ball position (m) and velocity (m/s). Every message after the first two
 // is taken as answered with the stand-in's zero joint speeds.
 //
 // Exit status: 0 after the whole log, 1 when the log or the configuration
@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     core::WorldModel& wm = core::WorldModel::GetSingleton();
     const boost::shared_ptr<const action::Action> zero(new action::JointAction());
     std::printf("sim_time\tgame_time\tplay_mode\tflags\tball_seen\ttorso_x\ttorso_y\ttorso_z\t"
-                "torso_heading_deg\tcamera_heading_deg\tball_x\tball_y\tball_z\n");
+                "torso_heading_deg\tcamera_heading_deg\tball_x\tball_y\tball_z\tball_vx\tball_vy\tball_vz\n");
     std::string line;
     unsigned long n = 0;
     while (std::getline(in, line)) {
@@ -74,11 +74,13 @@ int main(int argc, char* argv[])
         }
         const math::TransMatrixf& torso = wm.getBoneTrans(robot::humanoid::Humanoid::TORSO);
         const math::Vector3f& b = wm.getBallGlobalPos();
-        std::printf("%.2f\t%.2f\t%d\t%d\t%d\t%.4f\t%.4f\t%.4f\t%.2f\t%.2f\t%.4f\t%.4f\t%.4f\n", wm.getSimTime(),
+        const math::Vector3f& bv = wm.getBallGlobalVel();
+        std::printf("%.2f\t%.2f\t%d\t%d\t%d\t%.4f\t%.4f\t%.4f\t%.2f\t%.2f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\n",
+                    wm.getSimTime(),
                     wm.lastPerception().gameState().gameTime(), static_cast<int>(wm.getPlayMode()),
                     wm.getFlagNumbersISee(), wm.canISeeTheBall() ? 1 : 0, torso.p().x(), torso.p().y(),
                     torso.p().z(), math::atan2Deg(torso.o().y(), torso.o().x()), wm.getMyFaceDirection(), b.x(),
-                    b.y(), b.z());
+                    b.y(), b.z(), bv.x(), bv.y(), bv.z());
     }
     return 0;
 }

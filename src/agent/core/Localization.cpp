@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace core {
 namespace localization {
@@ -288,17 +289,327 @@ bool fitPose(const math::Vector3f* P, const math::Vector3f* l, int count, math::
     return true;
 }
 
-math::Matrix3x3f bodyRotation(const math::Vector3f& bodyAng)
+// ---- a level frame on the ground from the flags ------------------------------------
+
+namespace {
+
+const double DEG = 3.14159265358979323846 / 180.0;
+
+double wrapPi(double a)
 {
-    const float cx = math::cosDeg(bodyAng.x()), sx = math::sinDeg(bodyAng.x());
-    const float cy = math::cosDeg(bodyAng.y()), sy = math::sinDeg(bodyAng.y());
-    const float cz = math::cosDeg(bodyAng.z()), sz = math::sinDeg(bodyAng.z());
-    const float m[3][3] = {
-        {cz * cy, -sz * cx + cz * sy * sx, sz * sx + cz * sy * cx},
-        {sz * cy, cz * cx + sz * sy * sx, -cz * sx + sz * sy * cx},
-        {-sy, cy * sx, cy * cx},
+    while (a > 3.14159265358979323846)
+        a -= 2 * 3.14159265358979323846;
+    while (a < -3.14159265358979323846)
+        a += 2 * 3.14159265358979323846;
+    return a;
+}
+
+double wrapDeg(double a)
+{
+    while (a > 180.0)
+        a -= 360.0;
+    while (a < -180.0)
+        a += 360.0;
+    return a;
+}
+
+/// a rigid transform in double: rows n, o, a and origin p
+struct Frame
+{
+    V3 n, o, a, p;
+};
+
+Frame toFrame(const math::TransMatrixf& t)
+{
+    Frame f = {toV3(t.n()), toV3(t.o()), toV3(t.a()), toV3(t.p())};
+    return f;
+}
+
+/// the camera's field frame on the ground pose g
+Frame cameraOn(const GroundPose& g, const Frame& c)
+{
+    const double cs = std::cos(g.yaw), sn = std::sin(g.yaw);
+    auto turn = [cs, sn](const V3& v) {
+        V3 r = {cs * v.x - sn * v.y, sn * v.x + cs * v.y, v.z};
+        return r;
     };
-    return math::Matrix3x3f(m);
+    Frame f;
+    f.n = turn(c.n);
+    f.o = turn(c.o);
+    f.a = turn(c.a);
+    f.p = turn(c.p);
+    f.p.x += g.x;
+    f.p.y += g.y;
+    return f;
+}
+
+/// the polar reading (d, h, v in degrees) of a field point from a camera
+void polar(const Frame& cam, const V3& P, double out[3])
+{
+    const V3 d = sub(P, cam.p);
+    const double lx = dot(d, cam.n), ly = dot(d, cam.o), lz = dot(d, cam.a);
+    const double r = std::sqrt(lx * lx + ly * ly + lz * lz);
+    out[0] = r;
+    out[1] = std::atan2(-lx, ly) / DEG;
+    out[2] = r > 0 ? std::asin(std::max(-1.0, std::min(1.0, lz / r))) / DEG : 0.0;
+}
+
+/// solves the symmetric 3x3 system A x = b; false when it is singular
+bool solve3(const double A[3][3], const double b[3], double x[3])
+{
+    double m[3][4];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = A[i][j];
+        m[i][3] = b[i];
+    }
+    for (int c = 0; c < 3; ++c) {
+        int piv = c;
+        for (int r = c + 1; r < 3; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[piv][c]))
+                piv = r;
+        if (!(std::fabs(m[piv][c]) > 1e-12))
+            return false;
+        if (piv != c)
+            for (int k = 0; k < 4; ++k)
+                std::swap(m[c][k], m[piv][k]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == c)
+                continue;
+            const double f = m[r][c] / m[c][c];
+            for (int k = c; k < 4; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        x[i] = m[i][3] / m[i][i];
+    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+}
+
+bool invert3(const double A[3][3], double out[3][3])
+{
+    for (int c = 0; c < 3; ++c) {
+        const double e[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};
+        double x[3];
+        if (!solve3(A, e, x))
+            return false;
+        for (int r = 0; r < 3; ++r)
+            out[r][c] = x[r];
+    }
+    return true;
+}
+
+} // namespace
+
+double distanceSigma(double d)
+{
+    const double rounding = 0.01 / std::sqrt(12.0);
+    const double relative = 0.001 * d;
+    return std::sqrt(rounding * rounding + relative * relative);
+}
+
+PoseInfo PoseInfo::none()
+{
+    PoseInfo r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = 0.0;
+    return r;
+}
+
+PoseInfo PoseInfo::fromSigmas(double sxy, double syaw)
+{
+    PoseInfo r = none();
+    r.m[0][0] = r.m[1][1] = 1.0 / (sxy * sxy);
+    r.m[2][2] = 1.0 / (syaw * syaw);
+    return r;
+}
+
+PoseInfo PoseInfo::blurred(double sxy, double syaw) const
+{
+    if (isNone())
+        return *this;
+    double cov[3][3];
+    if (!invert3(m, cov))
+        return none();
+    cov[0][0] += sxy * sxy;
+    cov[1][1] += sxy * sxy;
+    cov[2][2] += syaw * syaw;
+    PoseInfo r;
+    if (!invert3(cov, r.m))
+        return none();
+    return r;
+}
+
+bool PoseInfo::isNone() const
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (m[i][j] != 0.0)
+                return false;
+    return true;
+}
+
+math::TransMatrixf groundTransform(const GroundPose& g)
+{
+    math::TransMatrixf t;
+    t.rotationZ(static_cast<float>(g.yaw / DEG));
+    t.p().set(static_cast<float>(g.x), static_cast<float>(g.y), 0.0f);
+    return t;
+}
+
+GroundPose groundPoseOf(const math::TransMatrixf& t)
+{
+    // the heading of the x axis, or of the y axis when x points (nearly)
+    // straight up or down
+    const math::Vector3f& n = t.n();
+    const math::Vector3f& o = t.o();
+    double yaw = std::atan2(n.y(), n.x());
+    if (double(n.x()) * n.x() + double(n.y()) * n.y() < 1e-4)
+        yaw = std::atan2(o.y(), o.x()) - 3.14159265358979323846 / 2;
+    GroundPose g = {t.p().x(), t.p().y(), wrapPi(yaw)};
+    return g;
+}
+
+math::Vector3f polarOf(const math::TransMatrixf& camera, const math::Vector3f& global)
+{
+    double r[3];
+    polar(toFrame(camera), toV3(global), r);
+    return math::Vector3f(static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]));
+}
+
+namespace {
+
+/// the weighted squared differences of one flag's reading from what the camera would see
+double readingChi2(const Frame& cam, const FlagSeen& flag)
+{
+    double pred[3];
+    polar(cam, toV3(flag.global), pred);
+    const double dd = (flag.pol.x() - pred[0]) / distanceSigma(flag.pol.x());
+    const double dh = wrapDeg(flag.pol.y() - pred[1]) / HORIZONTAL_ANGLE_SIGMA;
+    const double dv = wrapDeg(flag.pol.z() - pred[2]) / VERTICAL_ANGLE_SIGMA;
+    return dd * dd + dh * dh + dv * dv;
+}
+
+} // namespace
+
+double readingsChi2(const FlagSeen* flags, int count, const math::TransMatrixf& camera)
+{
+    const Frame cam = toFrame(camera);
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += readingChi2(cam, flags[i]);
+    return sum;
+}
+
+bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround,
+                     GroundPose& pose)
+{
+    if (count < 2)
+        return false;
+    // the flags in the ground frame as the camera sees them, and in the
+    // field: the turn and shift between the two seen from above
+    std::vector<V3> q(count), P(count);
+    V3 qc = {0, 0, 0}, Pc = {0, 0, 0};
+    const Frame c = toFrame(cameraOnGround);
+    for (int i = 0; i < count; ++i) {
+        const double d = flags[i].pol.x(), h = flags[i].pol.y() * DEG, v = flags[i].pol.z() * DEG;
+        const double lx = -d * std::cos(v) * std::sin(h), ly = d * std::cos(v) * std::cos(h), lz = d * std::sin(v);
+        V3 g = {c.p.x + lx * c.n.x + ly * c.o.x + lz * c.a.x, c.p.y + lx * c.n.y + ly * c.o.y + lz * c.a.y, 0};
+        q[i] = g;
+        P[i] = toV3(flags[i].global);
+        qc.x += g.x / count, qc.y += g.y / count;
+        Pc.x += P[i].x / count, Pc.y += P[i].y / count;
+    }
+    double sdot = 0, scross = 0;
+    for (int i = 0; i < count; ++i) {
+        const double ax = q[i].x - qc.x, ay = q[i].y - qc.y, bx = P[i].x - Pc.x, by = P[i].y - Pc.y;
+        sdot += ax * bx + ay * by;
+        scross += ax * by - ay * bx;
+    }
+    if (!(sdot * sdot + scross * scross > 1e-12))
+        return false;
+    const double yaw = std::atan2(scross, sdot);
+    const double cs = std::cos(yaw), sn = std::sin(yaw);
+    GroundPose g = {Pc.x - (cs * qc.x - sn * qc.y), Pc.y - (sn * qc.x + cs * qc.y), yaw};
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.yaw))
+        return false;
+    pose = g;
+    return true;
+}
+
+double fitGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround,
+                     const GroundPose& prior, const PoseInfo& priorInfo, GroundPose& pose, PoseInfo& info)
+{
+    if (count <= 0 && priorInfo.isNone())
+        return -1.0;
+    const Frame c = toFrame(cameraOnGround);
+    const double sigmaAngle[2] = {HORIZONTAL_ANGLE_SIGMA, VERTICAL_ANGLE_SIGMA};
+    GroundPose g = pose;
+    double A[3][3];
+    double chi2 = 0.0;
+    const int maxIterations = 8;
+    for (int it = 0; it < maxIterations; ++it) {
+        double b[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                A[i][j] = priorInfo.m[i][j];
+        const double dp[3] = {g.x - prior.x, g.y - prior.y, wrapPi(g.yaw - prior.yaw)};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                b[i] -= priorInfo.m[i][j] * dp[j];
+        chi2 = 0.0;
+        const Frame cam = cameraOn(g, c);
+        // the readings move with x and y directly; their change with the
+        // heading by a small turn
+        const double step[3] = {1e-4, 1e-4, 1e-5};
+        Frame moved[3];
+        for (int k = 0; k < 3; ++k) {
+            GroundPose m = g;
+            (k == 0 ? m.x : k == 1 ? m.y : m.yaw) += step[k];
+            moved[k] = cameraOn(m, c);
+        }
+        for (int f = 0; f < count; ++f) {
+            const V3 P = toV3(flags[f].global);
+            double pred[3], J[3][3];
+            polar(cam, P, pred);
+            for (int k = 0; k < 3; ++k) {
+                double pm[3];
+                polar(moved[k], P, pm);
+                for (int r = 0; r < 3; ++r)
+                    J[r][k] = (r == 0 ? pm[r] - pred[r] : wrapDeg(pm[r] - pred[r])) / step[k];
+            }
+            const double obs[3] = {flags[f].pol.x(), flags[f].pol.y(), flags[f].pol.z()};
+            for (int r = 0; r < 3; ++r) {
+                const double sigma = r == 0 ? distanceSigma(obs[0]) : sigmaAngle[r - 1];
+                const double w = 1.0 / (sigma * sigma);
+                const double res = r == 0 ? obs[r] - pred[r] : wrapDeg(obs[r] - pred[r]);
+                chi2 += w * res * res;
+                for (int i = 0; i < 3; ++i) {
+                    b[i] += J[r][i] * w * res;
+                    for (int j = 0; j < 3; ++j)
+                        A[i][j] += J[r][i] * w * J[r][j];
+                }
+            }
+        }
+        double delta[3];
+        if (!solve3(A, b, delta))
+            return -1.0;
+        g.x += delta[0];
+        g.y += delta[1];
+        g.yaw = wrapPi(g.yaw + delta[2]);
+        if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.yaw))
+            return -1.0;
+        if (std::fabs(delta[0]) + std::fabs(delta[1]) < 1e-6 && std::fabs(delta[2]) < 1e-7)
+            break;
+    }
+    if (!std::isfinite(chi2))
+        return -1.0;
+    pose = g;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            info.m[i][j] = A[i][j];
+    return chi2;
 }
 
 } // namespace localization

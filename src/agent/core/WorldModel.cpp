@@ -82,6 +82,7 @@ void WorldModel::reset()
     }
     mMyInterceptBallTime = 0.0f;
     mLastBallSeenTime = -1.0f;
+    mBallVelKnown = false;
     mTeammateGlobalPos.clear();
     mOpponentGlobalPos.clear();
     mOppClosestToMe = 0;
@@ -102,8 +103,11 @@ void WorldModel::reset()
     mFeetForcePoint.zero();
     mFeetForce.zero();
     mMySupportBone = robot::humanoid::Humanoid::ILLEGAL;
-    mInteVel.zero();
-    mIntePos.zero();
+    mGroundPose.x = mGroundPose.y = mGroundPose.yaw = 0.0;
+    mGroundInfo = localization::PoseInfo::none();
+    mGroundFoot = robot::humanoid::Humanoid::L_FOOT;
+    mCameraOnGround.identity();
+    mOnGround = true;
 
     mPredictedPerception = Perception();
 

@@ -6,10 +6,12 @@
 //
 // An update keeps the perception in a bounded history, predicts the next
 // perception from the action performed last, places the camera on the field
-// from the fixed flags (or by dead reckoning), runs the forward kinematics
-// of the whole body from it, works out the posture and the support foot, and
-// tracks the ball (motion model plus one Kalman filter per axis) and the
-// other players seen.
+// (on a robot standing on its feet: its height and tilt from the posture,
+// the rest from the flags seen and where the feet stood before; off its
+// feet: from the flags alone, or the torso kept as it was), runs the forward
+// kinematics of the whole body from it, works out the posture and the
+// support foot, and tracks the ball (motion model plus one Kalman filter per
+// axis) and the other players seen.
 //
 // Threads: everything runs on the think thread except getGameTime() and
 // getOurTeamIndex(), which any thread may call while an update runs.
@@ -17,6 +19,7 @@
 #include "Singleton.h"
 #include "SoccerDefines.h"
 #include "configuration/Formation.h"
+#include "core/Localization.h"
 #include "math/Matrix.h"
 #include "math/TConvexPolygon.h"
 #include "math/TVector.h"
@@ -202,13 +205,19 @@ public:
     /** @p p in the torso's frame. */
     math::Vector3f getPosToBone(const math::Vector3f& p) const;
     math::Vector3f getBallPosToBone() const { return getPosToBone(mBallGlobalPos); }
-    /** Advances the dead reckoning by one step; its position. */
+    /**
+     * Advances the dead reckoning by one step; its position: the camera on
+     * the feet as they stood at the last fix, with this cycle's posture (a
+     * robot whose feet stand still does not move).
+     */
     math::Vector3f calMyGlobalPosByInte();
     /** The model keeps no own velocity: zero. */
     const math::Vector3f& getMyGlobalVel() const;
     bool isCloseToGoal() const;
     /** Dead-reckoning steps since the last fix from two or more flags. */
     int getInteFlag() const { return inteFlag; }
+    /** The update placed the camera from the posture of a robot standing on its feet. */
+    bool isPlacedOnFeet() const { return mOnGround; }
     const math::Vector3f& getLeftFootForceCenter() const { return mLeftFootForceCenter; }
     const math::Vector3f& getRightFootForceCenter() const { return mRightFootForceCenter; }
     const math::Vector3f& getFeetForcePoint() const { return mFeetForcePoint; }
@@ -344,6 +353,9 @@ private:
     void countGoal(const perception::Perception& lp, const perception::Perception& p);
     void updateSelf();
     void localization(const perception::Vision& v, int n);
+    bool placeOnGround(const TBoneTransMap& inHead);
+    void localizeOnGround(const perception::Vision* v, int n);
+    void carryTorso(const TBoneTransMap& inHead);
     math::Vector3f calcVisionSensorPositionWith2Flags(const perception::Vision& v) const;
     math::Vector3f calcVisionSensorPosition(const perception::Vision& v) const;
     math::Vector3f calcVisionPositionWithTwoFlags(const perception::Vision& v, perception::Vision::FID fa,
@@ -361,6 +373,8 @@ private:
     float lastStepTime() const;
 
     void updateBall();
+    /** A foot of ours or a player seen stands near enough to kick the ball at @p ball. */
+    bool anyoneCanKick(const math::Vector3f& ball) const;
     void updatePlayers();
     void placePlayers(const perception::Vision::TTeamPolMap& seen, TPlayerPosMap& out) const;
     float predictInterceptBall(math::Vector3f& posBall, math::Vector3f& velBall, const math::Vector3f& pos,
@@ -392,6 +406,9 @@ private:
     float mMyInterceptBallTime;
     /// simulation time of the last vision that held the ball; < 0 before
     float mLastBallSeenTime;
+    /// the ball's velocity came from sightings (false after it was put
+    /// somewhere else: the next sighting gives it)
+    bool mBallVelKnown;
     TPlayerPosMap mTeammateGlobalPos;
     TPlayerPosMap mOpponentGlobalPos;
     unsigned int mOppClosestToMe;
@@ -410,8 +427,14 @@ private:
     math::Vector3f mFeetForcePoint;
     math::Vector3f mFeetForce;
     ESkeleton mMySupportBone;
-    math::Vector3f mInteVel;
-    math::Vector3f mIntePos;
+    /// the level frame under the sole of the foot that stands (mGroundFoot),
+    /// what is known of it, and the camera's transform in it this cycle
+    localization::GroundPose mGroundPose;
+    localization::PoseInfo mGroundInfo;
+    ESkeleton mGroundFoot;
+    math::TransMatrixf mCameraOnGround;
+    /// the robot stood on its feet in the last update
+    bool mOnGround;
 
     perception::Perception mPredictedPerception;
 

@@ -27,10 +27,23 @@ const float BALL_VISION_ERROR[3] = {1.0f, 1.0f, 10.0f};
 /// squared x-y disagreement between seen and predicted velocity that
 /// restarts the estimate from vision, (m/s)^2
 const float RESTART_VEL_DIFF2 = 16.0f;
-/// squared speed above which a restarted velocity is not believed, (m/s)^2
-const float MAX_RESTART_SPEED2 = 2500.0f;
+/// squared speed above which a restarted velocity is not believed, (m/s)^2:
+/// the strongest kicks give about 10-12 m/s, so a faster jump is the ball
+/// put somewhere else (by the referee or a trainer), at rest
+const float MAX_RESTART_SPEED2 = 15.0f * 15.0f;
 /// a sighting later than this after the previous one carries no velocity
 const float MAX_SIGHTING_GAP = 1.0f;
+/// squared x-y distance between a sighting and the prediction that no
+/// rolling ball explains: the ball was put there, (m)^2
+const float MAX_POSITION_MISS2 = 0.5f * 0.5f;
+/// a restart takes the seen velocity only from sightings this close (two
+/// vision intervals): over a longer gap a jump says nothing of speed
+const float MAX_RESTART_GAP = 0.13f;
+/// a ball slower than this counts as lying still before a kick, (m/s)^2
+const float STILL_BEFORE_KICK2 = 1.0f;
+/// the farthest from a foot, or from a seen player's head (x-y), at which
+/// the ball can be kicked, m
+const float KICK_REACH = 0.7f;
 const float OUR_SPEED = 0.4f;
 const float OPP_SPEED = 0.6f;
 const float INTERCEPT_HORIZON = 60.0f;
@@ -43,6 +56,20 @@ float WorldModel::predictInterceptBall(Vector3f& posBall, Vector3f& velBall, con
                                        float maxTime) const
 {
     return ball::predictInterceptBall(posBall, velBall, pos, speed, maxTime);
+}
+
+bool WorldModel::anyoneCanKick(const Vector3f& ball) const
+{
+    auto near = [&ball](const Vector3f& p) {
+        return (p.xy() - ball.xy()).squareLength() < KICK_REACH * KICK_REACH;
+    };
+    if (humanoid() && (near(getLeftFootTrans().p()) || near(getRightFootTrans().p())))
+        return true;
+    for (const TPlayerPosMap* players : {&mTeammateGlobalPos, &mOpponentGlobalPos})
+        for (const auto& player : *players)
+            if (near(player.second))
+                return true;
+    return false;
 }
 
 void WorldModel::updateBall()
@@ -73,7 +100,20 @@ void WorldModel::updateBall()
         ball::predictBall(posSim, velSim);
 
     const Vector3f d = velSee - velSim;
-    bool restart = !fresh || d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2;
+    // seen far from where it should be after a long gap: put somewhere else
+    // meanwhile (over a long gap the velocity disagreement of a jump is small)
+    const Vector3f miss = posSee - posSim;
+    const bool jumped = miss.x() * miss.x() + miss.y() * miss.y() > MAX_POSITION_MISS2;
+    const bool disagrees = d.x() * d.x() + d.y() * d.y() > RESTART_VEL_DIFF2;
+    // a close sighting after the ball was put somewhere else gives its
+    // velocity at once
+    bool seesVelocity = fresh && span <= MAX_RESTART_GAP && velSee.squareLength() <= MAX_RESTART_SPEED2;
+    // a ball at rest that jumps with nobody near enough to kick it was put
+    // somewhere else
+    if (seesVelocity && disagrees && mBallVelKnown && mBallGlobalVel.squareLength() < STILL_BEFORE_KICK2
+        && !anyoneCanKick(oldPos))
+        seesVelocity = false;
+    bool restart = !fresh || jumped || disagrees || (!mBallVelKnown && seesVelocity);
     if (!restart) {
         mBallGlobalPos = posSim;
         mBallGlobalVel = velSim;
@@ -88,9 +128,8 @@ void WorldModel::updateBall()
         mBallGlobalPos = posSee;
         mG1RGlobalPos = posG1R;
         // a first sighting, or one after a long gap, tells nothing of speed
-        mBallGlobalVel = fresh ? velSee : Vector3f(0.0f, 0.0f, 0.0f);
-        if (!(mBallGlobalVel.squareLength() <= MAX_RESTART_SPEED2))
-            mBallGlobalVel.zero();
+        mBallVelKnown = seesVelocity;
+        mBallGlobalVel = seesVelocity ? velSee : Vector3f(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < 3; ++i)
             mBallPvekf[i].setP(BALL_VISION_ERROR[i] / sim_step, 0.0f, 0.0f, BALL_VISION_ERROR[i]);
     }

@@ -28,9 +28,25 @@ const float MAX_INTEGRATION_TIME = 0.1f;
 
 const float GRAVITY = 9.81f;
 
-/// standing height of the dead-reckoned position when the accelerometer
-/// reads exactly gravity
-const float DEAD_RECKONING_HEIGHT = 0.6f;
+/// the most the torso leans on a robot that stands, degrees
+const float MAX_STANDING_TILT = 35.0f;
+
+/// how much less sure the place of the feet gets in one 0.02 s step while
+/// they stand (m, rad)
+const double GROUND_DRIFT_POSITION = 0.003;
+const double GROUND_DRIFT_HEADING = 0.2 * math::PI_D / 180.0;
+
+/// how sure the place of the feet is after the robot got back on them, or
+/// after flags that fit no pose well (m, rad)
+const double GROUND_LOST_POSITION = 0.5;
+const double GROUND_LOST_HEADING = 20.0 * math::PI_D / 180.0;
+
+/// the flags fit the pose when their readings are off by no more than this
+/// many squared standard deviations on average
+const double CHI2_PER_READING = 25.0;
+/// the flags say the robot is off its feet when a camera free of them fits
+/// this many times better
+const double OFF_FEET_FACTOR = 4.0;
 
 std::vector<Vision::FID> staticFlags(const Vision& v)
 {
@@ -62,13 +78,9 @@ void WorldModel::updateSelf()
     if (v)
         latestV = v;
     const int n = getFlagNumbersISee();
-    if (n <= 1)
-        mMyGlobalPos = calMyGlobalPosByInte();
-    if (v)
-        localization(*v, n);
-    mMyFaceDirection = math::atan2Deg(mMyVisionMatrix.o().y(), mMyVisionMatrix.o().x());
 
-    mBoneTrans.clear();
+    // every bone in the camera's frame, from this cycle's joint angles
+    TBoneTransMap inHead;
     const Humanoid* model = humanoid();
     if (model) {
         // every degree of freedom of the model gets an angle, 0 when this
@@ -79,12 +91,190 @@ void WorldModel::updateSelf()
         for (const auto& joint : lastPerception().joints().jointMap())
             if (std::isfinite(joint.second.angle()))
                 angles[joint.first] = joint.second.angle();
-        model->forwardKinematics(Humanoid::HEAD, mMyVisionMatrix, angles, mBoneTrans);
+        model->forwardKinematics(Humanoid::HEAD, TransMatrixf().identity(), angles, inHead);
+    }
+
+    const bool wasOnGround = mOnGround;
+    mOnGround = !inHead.empty() && placeOnGround(inHead);
+    if (mOnGround) {
+        if (!wasOnGround && !mGroundInfo.isNone()) {
+            // back on the feet: where they stand follows from the camera,
+            // roughly
+            TransMatrixf sole = mMyVisionMatrix;
+            sole.transfer(!mCameraOnGround);
+            mGroundPose = localization::groundPoseOf(sole);
+            mGroundInfo = localization::PoseInfo::fromSigmas(GROUND_LOST_POSITION, GROUND_LOST_HEADING);
+        }
+        if (n <= 1)
+            mMyGlobalPos = calMyGlobalPosByInte();
+        localizeOnGround(v.get(), n);
+    }
+    if (!mOnGround) {
+        // no feet to stand on (lying, falling, or the flags say otherwise):
+        // the camera from the flags alone when they fix its rotation, the
+        // torso kept as it was otherwise
+        if (n < 3 && !inHead.empty() && !mBoneTrans.empty())
+            carryTorso(inHead);
+        if (n <= 1)
+            mMyGlobalPos = calMyGlobalPosByInte();
+        if (v)
+            localization(*v, n);
+    }
+    mMyFaceDirection = math::atan2Deg(mMyVisionMatrix.o().y(), mMyVisionMatrix.o().x());
+
+    mBoneTrans.clear();
+    for (const auto& bone : inHead) {
+        TransMatrixf t = mMyVisionMatrix;
+        t.transfer(bone.second);
+        mBoneTrans[bone.first] = t;
     }
 
     updateBodyAngles(n);
     updateFeet();
     updateOrigin(n);
+}
+
+bool WorldModel::placeOnGround(const TBoneTransMap& inHead)
+{
+    const Humanoid* model = humanoid();
+    const unsigned int lid = model->getBoneId(Humanoid::L_FOOT);
+    const unsigned int rid = model->getBoneId(Humanoid::R_FOOT);
+    const unsigned int tid = model->getBoneId(Humanoid::TORSO);
+    if (!inHead.count(lid) || !inHead.count(rid) || !inHead.count(tid))
+        return false;
+
+    // the foot that carries more weight stands for the ground; with no foot
+    // touching (the bodies at rest send no pressure) the last one does
+    const perception::ForceResistance& frp = lastPerception().forceResistance();
+    ESkeleton foot = mGroundFoot;
+    const bool left = frp.isTouch(lid), right = frp.isTouch(rid);
+    if (left && right)
+        foot = frp.feedBack(rid).force.length() > frp.feedBack(lid).force.length() ? Humanoid::R_FOOT
+                                                                                     : Humanoid::L_FOOT;
+    else if (left)
+        foot = Humanoid::L_FOOT;
+    else if (right)
+        foot = Humanoid::R_FOOT;
+
+    auto soleInHead = [&](ESkeleton f) {
+        TransMatrixf t = inHead.find(f == Humanoid::L_FOOT ? lid : rid)->second;
+        t.transfer(model->getFootSupportBias(f == Humanoid::L_FOOT));
+        return t;
+    };
+    const TransMatrixf sole = soleInHead(foot);
+    if (foot != mGroundFoot) {
+        // the weight moves to the other foot: its place on the ground from
+        // where the feet stand to each other now
+        TransMatrixf moved = localization::groundTransform(mGroundPose);
+        moved.transfer(!soleInHead(mGroundFoot));
+        moved.transfer(sole);
+        mGroundPose = localization::groundPoseOf(moved);
+        mGroundFoot = foot;
+    }
+    mCameraOnGround = !sole;
+
+    // The accelerometer of a body at rest reads the ground's push against
+    // gravity: it tells whether the torso is turned as the sole lying flat
+    // says. Jolts (and the zero of bodies at rest) say nothing either way.
+    TransMatrixf torso = mCameraOnGround;
+    torso.transfer(inHead.find(tid)->second);
+    const Vector3f up = torso.inverseRotate(Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f& acc = getMyAccelerometer();
+    const float g = acc.length();
+    if (!(g > 0.6f * GRAVITY && g < 1.4f * GRAVITY))
+        return torso.a().z() > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0)) && mOnGround;
+    return up.dot(acc) / g > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0))
+           && torso.a().z() > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0));
+}
+
+void WorldModel::localizeOnGround(const Vision* v, int n)
+{
+    using localization::FlagSeen;
+    using localization::PoseInfo;
+    // what was known of the feet, less sure by the time passed
+    const float steps = std::max(1.0f, lastStepTime() / sim_step);
+    PoseInfo prior = mGroundInfo.blurred(GROUND_DRIFT_POSITION * std::sqrt(steps),
+                                         GROUND_DRIFT_HEADING * std::sqrt(steps));
+    std::vector<FlagSeen> flags;
+    if (v) {
+        for (Vision::FID f : staticFlags(*v)) {
+            const FlagSeen s = {Vision::getFlagGlobalPos(f), v->pol(f)};
+            if (localization::isFinite(s.pol) && s.pol.x() > 0.0f)
+                flags.push_back(s);
+        }
+    }
+    const int count = static_cast<int>(flags.size());
+    const double limit = CHI2_PER_READING * 3 * count;
+
+    localization::GroundPose pose = mGroundPose;
+    PoseInfo info = prior;
+    double chi2 = -1.0;
+    if (count > 0 && !prior.isNone())
+        chi2 = localization::fitGroundPose(flags.data(), count, mCameraOnGround, mGroundPose, prior, pose, info);
+    bool fixed = chi2 >= 0.0 && chi2 <= limit;
+    if (!fixed && count >= 2) {
+        // nothing known, or the flags disagree with it (the robot was
+        // carried away): from the flags alone
+        localization::GroundPose fresh;
+        PoseInfo freshInfo;
+        double c = -1.0;
+        if (localization::guessGroundPose(flags.data(), count, mCameraOnGround, fresh))
+            c = localization::fitGroundPose(flags.data(), count, mCameraOnGround, fresh, PoseInfo::none(), fresh,
+                                            freshInfo);
+        if (c >= 0.0 && (c <= limit || chi2 < 0.0 || c < chi2)) {
+            if (c > limit && count >= 3) {
+                // flags that a camera free of the feet fits far better: the
+                // robot does not stand on them
+                TransMatrixf camera;
+                std::vector<Vector3f> P, l;
+                for (const FlagSeen& s : flags) {
+                    P.push_back(s.global);
+                    l.push_back(Vision::calLocalRelPos(s.pol));
+                }
+                if (localization::fitPose(P.data(), l.data(), count, camera)) {
+                    const double free = localization::readingsChi2(flags.data(), count, camera);
+                    if (free <= limit && c > OFF_FEET_FACTOR * free) {
+                        mOnGround = false;
+                        return;
+                    }
+                }
+            }
+            pose = fresh;
+            info = c <= limit ? freshInfo : freshInfo.blurred(GROUND_LOST_POSITION, GROUND_LOST_HEADING);
+            chi2 = c;
+            fixed = true;
+        }
+    }
+    if (fixed) {
+        mGroundPose = pose;
+        mGroundInfo = info;
+        if (count >= 2)
+            inteFlag = 0;
+    } else {
+        // flags that fit nothing are left out
+        mGroundInfo = prior;
+    }
+    mMyVisionMatrix = localization::groundTransform(mGroundPose);
+    mMyVisionMatrix.transfer(mCameraOnGround);
+    mMyGlobalPos = mMyVisionMatrix.p();
+}
+
+void WorldModel::carryTorso(const TBoneTransMap& inHead)
+{
+    // the torso keeps its last place and rotation; the camera turns with
+    // the neck
+    const Humanoid* model = humanoid();
+    const unsigned int tid = model->getBoneId(Humanoid::TORSO);
+    const auto torsoNow = inHead.find(tid);
+    const auto torsoLast = mBoneTrans.find(tid);
+    if (torsoNow == inHead.end() || torsoLast == mBoneTrans.end())
+        return;
+    TransMatrixf camera = torsoLast->second;
+    camera.transfer(!torsoNow->second);
+    if (localization::isFinite(camera.p()) && isFinite(camera.R())) {
+        mMyVisionMatrix = camera;
+        mMyGlobalPos = camera.p();
+    }
 }
 
 void WorldModel::localization(const Vision& v, int n)
@@ -209,25 +399,17 @@ bool WorldModel::calcVisionSensorRotation(const Vector3f& myPos, const Vision& v
 
 Vector3f WorldModel::calMyGlobalPosByInte()
 {
-    if (inteFlag == 0) {
-        mIntePos = getMyGlobalPos();
-        mInteVel.zero();
-    }
-    const Vector3f& acc = getMyAccelerometer();
-    Vector3f a = localization::bodyRotation(mMyBodyAng) * acc;
-    a.z() -= GRAVITY;
-    const Vector3f vel = mInteVel + a * sim_step;
-    Vector3f pos = mIntePos + vel * sim_step;
-    pos.z() = acc.z() * DEAD_RECKONING_HEIGHT / GRAVITY;
-    if (localization::isFinite(vel) && localization::isFinite(pos)) {
-        mInteVel = vel;
-        mIntePos = pos;
-    } else {
-        // a reading that is not a number moves nothing
-        mInteVel.zero();
+    // the feet stand where they stood at the last fix: the camera on them
+    // with this cycle's posture; without feet on the ground nothing moves
+    Vector3f p = mMyVisionMatrix.p();
+    if (mOnGround && !mGroundInfo.isNone()) {
+        TransMatrixf camera = localization::groundTransform(mGroundPose);
+        camera.transfer(mCameraOnGround);
+        if (localization::isFinite(camera.p()))
+            p = camera.p();
     }
     ++inteFlag;
-    return mIntePos;
+    return p;
 }
 
 const Vector3f& WorldModel::getMyGlobalVel() const
@@ -275,7 +457,10 @@ void WorldModel::updateBodyAngles(int n)
         const TransMatrixf& torso = getBoneTrans(Humanoid::TORSO);
         const Vector3f t(torso.rotatedAngX(), torso.rotatedAngY(), torso.rotatedAngZ());
         const float dy = t.y() - mMyLastBodyAng.y();
-        if (std::fabs(t.y()) != 90.0f && n >= 2 && (std::fabs(dy) < 50.0f || std::fabs(t.y()) < 45.0f)
+        // the posture of a robot on its feet places the torso in every
+        // cycle once the feet have been placed; otherwise two flags are
+        // needed
+        if (std::fabs(t.y()) != 90.0f && (n >= 2 || (mOnGround && !mGroundInfo.isNone())) && (std::fabs(dy) < 50.0f || std::fabs(t.y()) < 45.0f)
             && localization::isFinite(t)) {
             mMyBodyAng = t;
             fromVision = true;
@@ -335,7 +520,7 @@ void WorldModel::updateFeet()
 void WorldModel::updateOrigin(int n)
 {
     const Humanoid* model = humanoid();
-    if (model && mMySupportBone != Humanoid::ILLEGAL && n >= 2) {
+    if (model && mMySupportBone != Humanoid::ILLEGAL && (n >= 2 || (mOnGround && !mGroundInfo.isNone()))) {
         const bool isLeft = mMySupportBone == Humanoid::L_FOOT;
         TransMatrixf origin = getBoneTrans(mMySupportBone);
         origin.transfer(model->getFootSupportBias(isLeft));

@@ -104,25 +104,25 @@ std::string TeamPlayer::roleBehaviourName(PlayerType type)
 
 Vector2f TeamPlayer::attackerOffset(TBehaviour behaviour, unsigned int fastest)
 {
-    // columns: our fastest team mate 4, 5, 6, 7, 8, 9; any other number takes the first
+    // columns: our fastest team mate 4, 5, 6, 7, 8, 9, any other number
     static const struct
     {
         TBehaviour behaviour;
-        float d[6][2];
+        float d[7][2];
     } table[] = {
-        {&TeamPlayer::attacker9Behaviour, {{7, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {7, 0}}},
-        {&TeamPlayer::attacker8Behaviour, {{6, 0}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {6, 0}, {1.5f, -1.2f}}},
-        {&TeamPlayer::attacker7Behaviour, {{5, 0}, {3, 2.4f}, {1.5f, 1.2f}, {5, 0}, {1.5f, -1.2f}, {3, -2.4f}}},
-        {&TeamPlayer::attacker6Behaviour, {{3, 0}, {1.5f, 1.2f}, {3, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}}},
-        {&TeamPlayer::attacker5Behaviour, {{4, 0}, {4, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}}},
+        {&TeamPlayer::attacker9Behaviour, {{7, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {7, 0}, {7, 0}}},
+        {&TeamPlayer::attacker8Behaviour, {{6, 0}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {6, 0}, {1.5f, -1.2f}, {6, 0}}},
+        {&TeamPlayer::attacker7Behaviour, {{5, 0}, {3, 2.4f}, {1.5f, 1.2f}, {5, 0}, {1.5f, -1.2f}, {3, -2.4f}, {5, 0}}},
+        {&TeamPlayer::attacker6Behaviour, {{3, 0}, {1.5f, 1.2f}, {3, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {3, 0}}},
+        {&TeamPlayer::attacker5Behaviour, {{4, 0}, {4, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {4, 0}}},
         {&TeamPlayer::attackerCentralBehaviour,
-         {{1.5f, 1.2f}, {1.5f, -1.2f}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}}},
+         {{1.5f, 1.2f}, {1.5f, -1.2f}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}}},
     };
     if (behaviour == &TeamPlayer::attackerWingBehaviour)
         return Vector2f(1.5f, -1.2f);
     if (behaviour == &TeamPlayer::middleFielderBehaviour)
         return Vector2f(1.5f, 1.2f);
-    const unsigned int col = (fastest >= 4 && fastest <= 9) ? fastest - 4 : 0;
+    const unsigned int col = (fastest >= 4 && fastest <= 9) ? fastest - 4 : 6;
     for (std::size_t i = 0; i < sizeof(table) / sizeof(table[0]); ++i)
         if (table[i].behaviour == behaviour)
             return Vector2f(table[i].d[col][0], table[i].d[col][1]);

@@ -69,9 +69,12 @@ Player::TActionPtr TeamPlayer::stillPose()
 
 Player::TActionPtr TeamPlayer::beamUnlessFallen(const Vector3f& spot)
 {
-    // a beam moves a lying robot as it lies: get it up first
+    // A beam moves a lying robot as it lies, and the beam's reset of the
+    // balance watch would keep the watch from ever accepting the fall: while
+    // the robot is not upright, the watch alone acts.
     TActionPtr act = mBalance.perform();
-    if (act) {
+    if (act || task::KeepBalance::getPossibleState() != task::KeepBalance::BALANCE_STATE ||
+        task::KeepBalance::getCurrentState() != task::KeepBalance::BALANCE_STATE) {
         mTask.clear();
         return act;
     }

@@ -1,0 +1,223 @@
+// The goalkeeper's save: the vote histories, the fall direction, the dive
+// and the hold on the side of the dive.
+
+#include <gtest/gtest.h>
+
+#include "soccer_world.h"
+
+#include "task/Fall.h"
+
+using math::Vector3f;
+using namespace soccer_test;
+
+namespace {
+
+class GoalKeeperSave : public SoccerTest
+{
+protected:
+    void SetUp() override
+    {
+        SoccerTest::SetUp();
+        mT = 10.0f;
+    }
+
+    /** A new cycle, standing upright; me at (x, y) facing +x (torso and camera), the ball rolling. */
+    void cycle(const Vector3f& ball, const Vector3f& vel, float meX = -10.0f, float meY = 0.0f)
+    {
+        mT += 0.02f;
+        Sense().at(mT).allJoints(0.0f).apply();
+        placeMe(meX, meY, 0.0f);
+        math::TransMatrixf torso;
+        torso.identity();
+        torso.rotationZ(-90.0f);
+        torso.p() = Vector3f(meX, meY, 0.35f);
+        wm().setTestBoneTrans(robot::humanoid::Humanoid::TORSO, torso);
+        wm().setTestBall(ball, vel);
+    }
+
+    template <class T>
+    static const T* front(RecordingPlayer& p)
+    {
+        return dynamic_cast<const T*>(p.root().getFirstSubTask().get());
+    }
+
+    float mT;
+};
+
+TEST_F(GoalKeeperSave, ReachBandFromTheFootLength)
+{
+    EXPECT_NEAR(soccer::Player::keeperReach(), 0.5f * 0.16f + 0.042f + 0.03f, 1e-5f);
+}
+
+TEST_F(GoalKeeperSave, BallInVotesOncePerCycleMoreThanTwoOfFive)
+{
+    RecordingPlayer p;
+    const Vector3f in(-9.0f, 0.3f, 0.042f), fast(-4.0f, 0.0f, 0.0f), still(0.0f, 0.0f, 0.0f);
+    // the votes of five cycles: in, in, (twice in one cycle), in, out, out, out
+    cycle(in, fast);
+    EXPECT_FALSE(p.isBallWillInAfterNSteps(65)) << "one vote";
+    cycle(in, fast);
+    EXPECT_FALSE(p.isBallWillInAfterNSteps(65)) << "two votes";
+    EXPECT_FALSE(p.isBallWillInAfterNSteps(65)) << "the same cycle adds no vote";
+    cycle(in, fast);
+    EXPECT_TRUE(p.isBallWillInAfterNSteps(65)) << "three of five";
+    cycle(in, still);
+    EXPECT_TRUE(p.isBallWillInAfterNSteps(65)) << "3 of the last 5 still";
+    cycle(in, still);
+    EXPECT_TRUE(p.isBallWillInAfterNSteps(65));
+    cycle(in, still);
+    EXPECT_FALSE(p.isBallWillInAfterNSteps(65)) << "the first vote dropped out";
+}
+
+TEST_F(GoalKeeperSave, CrossMeVotesOncePerCycle)
+{
+    RecordingPlayer p;
+    // 2 m in front of me, rolling at me: it will be inside the reach band in 1.3 s
+    const Vector3f ball(-8.0f, 0.5f, 0.042f), vel(-3.0f, 0.0f, 0.0f);
+    cycle(ball, vel);
+    EXPECT_FALSE(p.isBallWillCrossMeAfterNStps(65));
+    cycle(ball, vel);
+    EXPECT_FALSE(p.isBallWillCrossMeAfterNStps(65));
+    EXPECT_FALSE(p.isBallWillCrossMeAfterNStps(65));
+    cycle(ball, vel);
+    EXPECT_TRUE(p.isBallWillCrossMeAfterNStps(65));
+    // a ball moving away from me never crosses
+    RecordingPlayer q;
+    for (int i = 0; i < 5; ++i) {
+        cycle(ball, Vector3f(3.0f, 0.0f, 0.0f));
+        EXPECT_FALSE(q.isBallWillCrossMeAfterNStps(65)) << i;
+    }
+}
+
+TEST_F(GoalKeeperSave, FallDirectionBySideOfTheCrossing)
+{
+    const float band = soccer::Player::keeperReach();
+    struct Case
+    {
+        const char* what;
+        float crossY; // field y where the ball crosses my tangent line (I face +x at y 0)
+        task::Direction expected;
+    } cases[] = {
+        {"0.5 m to my right", -0.5f, task::RIGHT},
+        {"0.5 m to my left", 0.5f, task::LEFT},
+        {"0.1 m to my left: straight at me", 0.1f, task::UNKNOWN},
+        {"0.1 m to my right", -0.1f, task::UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer p;
+        // from 2 m out, aimed through the point (-10 + band, crossY) and on into the goal
+        const Vector3f ball(-8.0f, 0.0f, 0.042f);
+        const math::Vector2f aim(-10.0f + band, c.crossY);
+        const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
+        const Vector3f vel(3.0f * dir.x(), 3.0f * dir.y(), 0.0f);
+        task::Direction d = task::UNKNOWN;
+        for (int i = 0; i < 3; ++i) {
+            cycle(ball, vel);
+            d = p.calFallDirection(65);
+        }
+        EXPECT_EQ(d, c.expected) << c.what;
+    }
+}
+
+TEST_F(GoalKeeperSave, ABallAlongMyTangentLineHasNoCrossingAndNoDive)
+{
+    RecordingPlayer p;
+    // rolling along the tangent line itself, towards our goal's corner: no crossing point
+    // (the field origin must not be taken for one)
+    const float band = soccer::Player::keeperReach();
+    task::Direction d = task::LEFT;
+    for (int i = 0; i < 5; ++i) {
+        // votes for "crosses me" come from a ball in front of the band; the line is the tangent
+        cycle(Vector3f(-10.0f + band, 1.0f, 0.042f), Vector3f(0.0f, -3.0f, 0.0f), -10.0f, 0.0f);
+        d = p.calFallDirection(65);
+    }
+    EXPECT_EQ(d, task::UNKNOWN);
+}
+
+TEST_F(GoalKeeperSave, RightDiveOnTheThirdCycle)
+{
+    RecordingPlayer p;
+    const float band = soccer::Player::keeperReach();
+    const Vector3f ball(-8.0f, 0.0f, 0.042f);
+    const math::Vector2f aim(-10.0f + band, -0.5f);
+    const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
+    const Vector3f vel(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        cycle(ball, vel);
+        p.keepGoal();
+        EXPECT_TRUE(p.root().getSubTaskList().empty()) << "cycle " << i;
+    }
+    cycle(ball, vel);
+    EXPECT_TRUE(p.keepGoal());
+    const task::Fall* fall = front<task::Fall>(p);
+    ASSERT_TRUE(fall);
+    EXPECT_EQ(fall->getDirection(), task::RIGHT);
+    EXPECT_EQ(p.lastDiveDirection(), task::RIGHT);
+    EXPECT_EQ(p.root().getSubTaskList().size(), 1u);
+}
+
+TEST_F(GoalKeeperSave, HoldsOnTheSideOfTheDiveAndLetsGoWhenTheBallIsOut)
+{
+    // dive left (the ball passes 0.5 m to my left), then lie on the front with the ball still going in
+    RecordingPlayer p;
+    const float band = soccer::Player::keeperReach();
+    const Vector3f ball(-8.0f, 0.0f, 0.042f);
+    const math::Vector2f aim(-10.0f + band, 0.5f);
+    const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
+    const Vector3f vel(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        cycle(ball, vel);
+        p.keepGoal();
+    }
+    ASSERT_EQ(p.lastDiveDirection(), task::LEFT);
+    p.root().clear(); // the dive has played through
+
+    // lying on the front: the watch accepts it after 0.09 s
+    Sense s;
+    s.acc = Vector3f(0.0f, -9.0f, 1.0f);
+    for (int i = 0; i < 8; ++i) {
+        mT += 0.02f;
+        s.at(mT).allJoints(0.0f).apply();
+        wm().setTestBall(ball, vel);
+        p.updateGoalKeeperState();
+    }
+    ASSERT_EQ(task::KeepBalance::getCurrentState(), task::KeepBalance::DIVED_STATE);
+    mT += 0.02f;
+    s.at(mT).apply();
+    wm().setTestBall(ball, vel);
+    EXPECT_TRUE(p.keepGoal());
+    const task::KeepFall* hold = front<task::KeepFall>(p);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(hold->getDirection(), task::LEFT) << "the hold keeps to the side of the dive";
+
+    // the ball stops: no longer going in, the root is cleared and the watch takes over
+    for (int i = 0; i < 5; ++i) {
+        mT += 0.02f;
+        s.at(mT).apply();
+        wm().setTestBall(ball, Vector3f(0.0f, 0.0f, 0.0f));
+        p.keepGoal();
+    }
+    EXPECT_FALSE(front<task::KeepFall>(p));
+}
+
+TEST_F(GoalKeeperSave, WithoutADiveTheHoldKeepsToTheSideILieOn)
+{
+    RecordingPlayer p;
+    const Vector3f ball(-9.0f, 0.3f, 0.042f), vel(-4.0f, 0.0f, 0.0f);
+    Sense s;
+    s.acc = Vector3f(-9.0f, 0.0f, 2.0f); // on the right side
+    for (int i = 0; i < 8; ++i) {
+        mT += 0.02f;
+        s.at(mT).allJoints(0.0f).apply();
+        wm().setTestBall(ball, vel);
+        p.isBallWillInAfterNSteps(65);
+        p.updateGoalKeeperState();
+    }
+    ASSERT_EQ(task::KeepBalance::getCurrentState(), task::KeepBalance::RIGHTFALL_STATE);
+    p.keepGoal();
+    const task::KeepFall* hold = front<task::KeepFall>(p);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(hold->getDirection(), task::RIGHT);
+}
+
+} // namespace
