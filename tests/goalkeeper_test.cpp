@@ -121,17 +121,30 @@ TEST_F(GoalKeeperSave, FallDirectionBySideOfTheCrossing)
 
 TEST_F(GoalKeeperSave, ABallAlongMyTangentLineHasNoCrossingAndNoDive)
 {
-    RecordingPlayer p;
-    // rolling along the tangent line itself, towards our goal's corner: no crossing point
-    // (the field origin must not be taken for one)
+    // I stand at (-10, -0.5) facing +y; my tangent line runs along x, 'band' ahead of me
     const float band = soccer::Player::keeperReach();
-    task::Direction d = task::LEFT;
-    for (int i = 0; i < 5; ++i) {
-        // votes for "crosses me" come from a ball in front of the band; the line is the tangent
-        cycle(Vector3f(-10.0f + band, 1.0f, 0.042f), Vector3f(0.0f, -3.0f, 0.0f), -10.0f, 0.0f);
-        d = p.calFallDirection(65);
+    RecordingPlayer p;
+    auto facingUp = [&](const Vector3f& ball, const Vector3f& vel) {
+        mT += 0.02f;
+        Sense().at(mT).allJoints(0.0f).apply();
+        placeMe(-10.0f, -0.5f, 90.0f);
+        math::TransMatrixf torso;
+        torso.identity();
+        torso.p() = Vector3f(-10.0f, -0.5f, 0.35f);
+        wm().setTestBoneTrans(robot::humanoid::Humanoid::TORSO, torso);
+        wm().setTestBall(ball, vel);
+    };
+    // three cycles of a ball coming at me from the front: it will pass into my reach
+    for (int i = 0; i < 3; ++i) {
+        facingUp(Vector3f(-10.3f, 1.0f, 0.042f), Vector3f(0.0f, -3.0f, 0.0f));
+        p.isBallWillCrossMeAfterNStps(65);
     }
-    EXPECT_EQ(d, task::UNKNOWN);
+    // now it rolls along the tangent line into our goal: the lines never meet, and the
+    // field origin (10 m to my right) must not be taken for the crossing point
+    facingUp(Vector3f(-8.0f, -0.5f + band, 0.042f), Vector3f(-3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(p.isBallWillCrossMeAfterNStps(65)) << "the earlier votes hold";
+    ASSERT_TRUE(wm().isBallToOurGoal());
+    EXPECT_EQ(p.calFallDirection(65), task::UNKNOWN);
 }
 
 TEST_F(GoalKeeperSave, RightDiveOnTheThirdCycle)

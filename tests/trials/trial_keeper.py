@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Trial: the goalkeeper dives at shots inside the posts and not at wide balls.
 
-The goalkeeper (1) alone. For each shot the trainer sets the opponent's kick-off (the
-keeper gets up if it lies and squats where it stands), puts the ball at rest about 3 m
+The goalkeeper (1) alone. For each shot the trainer sets the opponent's free kick (the
+keeper gets up if it lies and takes its cover point between the ball and the goal), puts the ball at rest about 3 m
 in front of our goal (inside the 3.5 m at which the save looks at the ball), lets the keeper
 see it for 2 s, then sets PlayOn and sends the ball at --speed m/s
 towards a point on our goal line: inside the posts (0.45-0.9 m to a side of the centre)
@@ -66,17 +66,17 @@ def keeper(run):
     dives = {"in": 0, "wide": 0}
     for kind, _ in shots:
         st.check(agent.returncode is None, "the keeper ended: status %s" % agent.returncode)
-        # On the opponent's kick-off the keeper gets up if it lies and squats where it
-        # is; in PlayOn it would go for a ball at rest, being alone and so always our
-        # player fastest to it.
-        truth.play_mode("KickOff_Right")
+        # On the opponent's free kick the keeper gets up if it lies and covers the goal
+        # against the ball; in PlayOn it would go for a ball at rest, being alone and so
+        # always our player fastest to it.
+        truth.play_mode("free_kick_right")
         side = rnd.choice((-1.0, 1.0))
         start = (-10.5 + rnd.uniform(2.7, 3.0), rnd.uniform(-0.6, 0.6))
         aim_y = side * (rnd.uniform(0.45, 0.9) if kind == "in" else rnd.uniform(2.8, 3.5))
         truth.set_ball(start[0], start[1], 0.042, 0, 0, 0)
         stand_up()
         wall = time.monotonic()
-        game_wait(2.0)
+        game_wait(3.0)
         stand_up()
         dx, dy = -10.5 - start[0], aim_y - start[1]
         d = math.hypot(dx, dy)
