@@ -112,6 +112,13 @@ TEST_F(TeamPlayerTest, BeamsStopOnceTheRobotStandsNearItsSpot)
     EXPECT_TRUE(beamOf(player().dispatch()));
     cycle("BeforeKickOff", -1.0f, 1.3f, 0.0f, 0.0f);
     EXPECT_FALSE(beamOf(player().dispatch())) << "the estimate lags the beam";
+    // an estimate that stays far off (or beams that are lost) gets two beams more, not one a second
+    int retries = 0;
+    for (int i = 0; i < 500; ++i) { // 10 s
+        cycle("BeforeKickOff", -1.0f, 1.3f, 0.0f, 0.0f);
+        retries += beamOf(player().dispatch()) ? 1 : 0;
+    }
+    EXPECT_EQ(retries, 1) << "the second retry of this spot";
     // a spot that was never beamed to in this phase: within 0.05 m is enough
     mT += 1.0f;
     cycle("BeforeKickOff", -3.2f + 0.04f, 1.3f, 0.0f, 0.0f);

@@ -18,7 +18,8 @@ namespace soccer {
 Player::Player()
     : mTask(-1.0f, nullptr), ballPredictedPos(0.0f, 0.0f, 0.0f), mTestFormation(nullptr), mHasShot(false),
       mShotTime(0.0f), mShotMaxAng(0.0f), mShotPoint(0.0f, 0.0f), mShotBall(0.0f, 0.0f), mLastPassPoint(0.0f, 0.0f),
-      mBeamSpot(0.0f, 0.0f, 0.0f), mBeamTime(-1.0f), mBeamCallTime(-1.0f)
+      mBeamSpot(0.0f, 0.0f, 0.0f), mBeamTime(-1.0f), mBeamCallTime(-1.0f),
+      mBeamRetries(0)
 {
     resetGoalKeeperForTest();
 }

@@ -69,6 +69,8 @@ public:
     static const float beam_settle_time;
     /** Calls of beamAndInit further apart than this (s) belong to different beaming phases. */
     static const float beam_phase_gap;
+    /** A beam to the same spot is sent again at most this often in a phase (a lost beam). */
+    static const int max_beam_retries;
 
     Player();
     ~Player() override;
@@ -247,6 +249,7 @@ private:
     math::Vector3f mBeamSpot;
     float mBeamTime;
     float mBeamCallTime;
+    int mBeamRetries;
 };
 
 } // namespace soccer

@@ -39,6 +39,7 @@ const float Player::shot_memory_dist = 1.0f;
 const float Player::beam_retry_dist = 0.2f;
 const float Player::beam_settle_time = 1.0f;
 const float Player::beam_phase_gap = 0.1f;
+const int Player::max_beam_retries = 2;
 
 namespace {
 
@@ -168,11 +169,14 @@ Player::TActionPtr Player::beamAndInit(const Vector3f& beamPos)
     mBeamCallTime = now;
     const bool beamedHere = mBeamTime >= 0.0f && (mBeamSpot - beamPos).length() < 0.001f;
     const float dist = (wm().getMyGlobalPos2D() - beamPos.xy()).length();
-    const bool beam = beamedHere ? dist > beam_retry_dist && now - mBeamTime > beam_settle_time : !(dist < 0.05f);
+    const bool beam = beamedHere ? dist > beam_retry_dist && now - mBeamTime > beam_settle_time &&
+                                       mBeamRetries < max_beam_retries
+                                 : !(dist < 0.05f);
     if (!beam) {
         acts->add(engine.controlPreferThan("squat", "*"));
         return acts;
     }
+    mBeamRetries = beamedHere ? mBeamRetries + 1 : 0;
     mBeamSpot = beamPos;
     mBeamTime = now;
     acts->add(TActionPtr(new action::BeamAction(beamPos)));
@@ -577,6 +581,7 @@ void Player::resetSkillMemoryForTest()
     mLastPassPoint = Vector2f(0.0f, 0.0f);
     mBeamTime = -1.0f;
     mBeamCallTime = -1.0f;
+    mBeamRetries = 0;
 }
 
 } // namespace soccer
