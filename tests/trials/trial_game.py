@@ -13,13 +13,13 @@ The report (printed, and kept as report.txt in the run folder with the ground tr
 the result and the goals, the play modes seen, every dead ball (kick-off, kick-in, corner,
 goal kick, free kick) with how it left its mode (by play, or dropped by the server after
 its 15 s), falls and get-ups per player (torso below 0.2 m, back above 0.28 m), beams
-(teleports of a robot in BeforeKickOff and Goal modes) and moves by the server (in other
-modes), the distance of each player to its spot at each kick-off and after each goal,
+(teleports of a robot in BeforeKickOff and Goal modes: its own beams, or the server
+moving it out of the other half) and moves by the server in other modes, the distance of each player to its spot at each kick-off and after each goal,
 and the players' exit statuses.
 
 The run fails when the game does not reach its end, a player leaves early, a dead ball
-stalls (stays in its mode past the server's drop-ball time), a player is off its goal
-beam spot when play restarts, a player prints no game-over line or exits with another
+stalls (stays in its mode past the server's drop-ball time), a standing player is off its
+goal beam spot when play restarts, a player prints no game-over line or exits with another
 status than 0, or with fewer than --need-goals goals.
 """
 import math
@@ -176,7 +176,8 @@ class Game:
                 p.longest_down = max(p.longest_down, (self.last.index - p.down_since) * st.FRAME_SECONDS)
 
     def check_goal_beams(self, f):
-        """The last frame of a goal's pause: every player on its goal beam spot."""
+        """The last frame of a goal's pause: every standing player on its goal beam spot
+        (a player still lying then is got up before it is beamed: "down", not judged)."""
         scorer = "Left" if f.play_mode == "Goal_Left" else "Right"
         dists = {}
         for (side, unum), p in self.players.items():
@@ -185,6 +186,9 @@ class Game:
             spot = self.spots.get(unum, {}).get(key)
             if a is None or spot is None:
                 dists[p.name] = None
+                continue
+            if a[0][2] < UP_Z:
+                dists[p.name] = "down"
                 continue
             sx, sy = field_spot(spot, side)
             dists[p.name] = math.hypot(a[0][0] - sx, a[0][1] - sy)
@@ -251,7 +255,9 @@ def kick_off_spots(frame, players, spots):
 
 
 def fmt_dists(d):
-    return ", ".join("%s %s" % (k, "absent" if v is None else "%.2f m" % v) for k, v in d.items())
+    def one(v):
+        return "absent" if v is None else v if isinstance(v, str) else "%.2f m" % v
+    return ", ".join("%s %s" % (k, one(v)) for k, v in d.items())
 
 
 def game(run):
@@ -367,7 +373,7 @@ def game(run):
     stalled = [d for d in dead if d[4] in ("stalled", "still running")]
     st.check(not stalled, "dead balls stalled: %s" % ", ".join("%s at %.1f s" % (d[0], d[1]) for d in stalled))
     for t, side, dists in g.goal_checks:
-        off = {k: v for k, v in dists.items() if v is None or v > SPOT_MARGIN}
+        off = {k: v for k, v in dists.items() if v is None or (v != "down" and v > SPOT_MARGIN)}
         st.check(not off, "after the goal at %.1f s off the goal beam spot: %s" % (t, fmt_dists(off)))
     st.check(len(g.goals) >= args.need_goals, "%d goals, %d needed" % (len(g.goals), args.need_goals))
     score = g.last.score
@@ -400,7 +406,8 @@ def make_report(g, players, teams, kick_offs, said, half):
                      % (start, kind, teams[side][0], how, nxt or "-", "%.1f s" % dur if dur is not None else "-"))
     for p in players:
         down = " (still down)" if p.down_since is not None else ""
-        lines.append("player %-10s %-5s falls %d, get-ups %d, longest down %.1f s%s; beams %d, moved by the server %d"
+        lines.append("player %-10s %-5s falls %d, get-ups %d, longest down %.1f s%s; "
+                     "teleports before kick-off and after goals %d, in other modes %d"
                      % (p.name, p.side.lower(), p.falls, p.getups, p.longest_down, down, len(p.beams),
                         len(p.moves)))
     for h, dists, settled in kick_offs:
