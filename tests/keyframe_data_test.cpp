@@ -6,8 +6,12 @@
 #include "controller/FixedAngleTrace.h"
 #include "controller/Timing.h"
 #include "motion_world.h"
+#include "task/Shoot.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -218,6 +222,75 @@ TEST_F(KeyFrameData, SquatIsTheWalkingStance)
     for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
         EXPECT_NEAR(squat.jointAng(id), stance[id], 0.01f) << nao().getJointSensorName(id);
     EXPECT_EQ(squat.jointMap().size(), nao().degreeOfFreedom() - 2);
+}
+
+// The kick plays "qx_kick2X" -> "qx_kick3X" -> "qx_kick4X" for either leg;
+// the shot times both legs by the right chain, so both last the same.
+TEST_F(KeyFrameData, KickChainsOfBothLegsMatch)
+{
+    float total[2] = {0.0f, 0.0f};
+    const char* const legs[2] = {"R", "L"};
+    for (int leg = 0; leg < 2; ++leg) {
+        for (int i = 2; i <= 4; ++i) {
+            const std::string name = "qx_kick" + std::to_string(i) + legs[leg];
+            ASSERT_EQ(tasks.count(name), 1u) << name;
+            const FixedAngleTrace::Task& t = tasks.at(name);
+            EXPECT_EQ(t.next, i < 4 ? "qx_kick" + std::to_string(i + 1) + legs[leg] : std::string("null")) << name;
+            EXPECT_FALSE(t.changeable) << name;
+            EXPECT_NE(t.pose, "squat") << name << " is still a stand-in";
+            // the left leg plays the right leg's poses mirrored, in the same times
+            const FixedAngleTrace::Task& r = tasks.at("qx_kick" + std::to_string(i) + "R");
+            EXPECT_EQ(t.pose, r.pose) << name;
+            EXPECT_EQ(t.changeFoot, leg == 1) << name;
+            EXPECT_FLOAT_EQ(t.time, r.time) << name;
+            total[leg] += t.time;
+        }
+    }
+    EXPECT_FLOAT_EQ(total[0], total[1]);
+    EXPECT_GT(total[0], 0.3f);
+    EXPECT_LT(total[0], 1.5f);
+}
+
+// The kick poses keep the supporting (left) foot's leg the same in every
+// frame but for the hip pitch, which leans the torso into the swing.
+TEST_F(KeyFrameData, KickPosesStandOnTheLeftLeg)
+{
+    const perception::JointPerception& back = poses["kick_back"];
+    for (const char* pose : {"kick_swing", "kick_after", "oblique45III"}) {
+        for (const char* joint : {"llj1", "llj2", "llj4", "llj5", "llj6"}) {
+            const unsigned int id = motion_test::jid(joint);
+            EXPECT_FLOAT_EQ(poses[pose].jointAng(id), back.jointAng(id)) << pose << " " << joint;
+        }
+    }
+    EXPECT_NE(poses["oblique45III"].jointMap().size(), 0u);
+}
+
+// The kick tables: every record line holds three numbers in at most 29
+// characters and is followed by one empty line; the reader takes every
+// record and has nothing to report.
+TEST_F(KeyFrameData, KickTablesInTheirFormat)
+{
+    for (const char* name : {task::Shoot::ankle_table_file, task::Shoot::duration_table_file}) {
+        const std::string file = std::string(LORVANE_SOURCE_DIR) + "/" + name;
+        const std::vector<std::string> text = lines(file);
+        ASSERT_GE(text.size(), 6u) << file;
+        ASSERT_EQ(text.size() % 2, 0u) << file;
+        std::set<float> keys;
+        for (size_t i = 0; i < text.size(); i += 2) {
+            EXPECT_LE(text[i].size(), 29u) << file << ":" << i + 1;
+            EXPECT_EQ(text[i + 1], "") << file << ":" << i + 2;
+            float key, x, y;
+            char rest;
+            EXPECT_EQ(std::sscanf(text[i].c_str(), "%f %f %f %c", &key, &x, &y, &rest), 3) << file << ":" << i + 1;
+            keys.insert(key);
+            EXPECT_GT(std::hypot(x, y), 1.0f) << file << ":" << i + 1 << " a kick goes further";
+        }
+        std::map<float, float> table;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(task::Shoot::readTableFile(file, table), static_cast<int>(text.size() / 2)) << file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(table.size(), keys.size());
+    }
 }
 
 } // namespace

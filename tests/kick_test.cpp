@@ -43,6 +43,14 @@ public:
     void generateDurationDistTable() override {}
     math::AngDeg getDesiredAnkleAngle() override { return 0.0f; }
     float getDesiredDuration() override { return 0.1f; }
+    /** The swing and acceleration frames of the pose amendment. */
+    void amendFrames(const std::string& swing, const std::string& acc)
+    {
+        mRaiseRFootTask = "qx_kick2R";
+        mRaiseLFootTask = "qx_kick2L";
+        mBaituiTask = swing;
+        mAccTask = acc;
+    }
     void setStand(const Vector2f& pos, math::AngDeg dir)
     {
         mKickParameter.movePos = pos;
@@ -326,6 +334,46 @@ TEST_F(KickTest, ShotEndsAtOnceWhenTheBallRanAwayAfterTheSwing)
     EXPECT_FLOAT_EQ(shot.getDuration(), 0.0f);
     EXPECT_TRUE(shot.getSubTaskList().empty());
     EXPECT_EQ(engine().entryTaskName(), "squat");
+}
+
+// The base kick amends the swing and acceleration poses to the ball: the
+// swing frame is held a little longer, then the acceleration runs for the
+// desired duration (0.1 s here) counted from its start, then "squat" for
+// 0.6 s. (Setting the kick's whole duration to just those two times would
+// end the kick before its acceleration could start.)
+TEST_F(KickTest, AmendedKickPlaysSwingAndAccelerationThenSquat)
+{
+    engine().resetForTest(mDir.folder() + mDir.write("amend.txt", "qx_kick2R\nk2 0.1 1 0 sw 0\n\n"
+                                                                  "sw\nk3 0.06 0 0 acc 0\n\n"
+                                                                  "acc\nk4 0.08 0 0 null 0\n\n"
+                                                                  "squat\nsq 0.6 1 0 null 0\n"),
+                          mDir.folder() + "nao_pose.txt");
+    FreeKick kick(Vector2f(5, 0), Vector2f(-0.14f, 0.05f), 2.0f, false);
+    kick.amendFrames("sw", "acc");
+    std::vector<std::string> frames;
+    int done = -1;
+    for (int i = 0; i < 150 && done < 0; ++i) {
+        standAt(30.0f + 0.02f * i);
+        if (kick.isDone()) {
+            done = i;
+            break;
+        }
+        EXPECT_TRUE(kick.perform()) << "cycle " << i;
+        frames.push_back(engine().currentTaskName());
+    }
+    const auto seq = runs(frames);
+    std::vector<std::string> names;
+    for (const auto& e : seq)
+        names.push_back(e.first);
+    // during the shift the engine keeps whatever it had (a new engine: no frame)
+    EXPECT_EQ(names, (std::vector<std::string>{"", "qx_kick2R", "sw", "acc", "squat"}));
+    ASSERT_EQ(seq.size(), 5u);
+    EXPECT_NEAR(seq[0].second, 40, 1);
+    EXPECT_NEAR(seq[1].second, 5, 1);         // the raise frame
+    EXPECT_NEAR(seq[2].second, 3 + 2 + 1, 1); // the swing frame and its hold, then the switch
+    EXPECT_NEAR(seq[3].second, 5, 1);         // the desired duration
+    EXPECT_NEAR(seq[4].second, 30, 1);        // back to the squat
+    EXPECT_NEAR(done, 45 + 6 + 5 + 30, 2);
 }
 
 // ---- desired ankle angle and duration ----------------------------------------------

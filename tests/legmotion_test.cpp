@@ -294,6 +294,28 @@ TEST_F(LegMotionTest, TheSolverAnswerIsKeptForTheSameTargets)
     EXPECT_EQ(second.at(motion_test::jid("hj1")), 30.0f); // the rest is this cycle's
 }
 
+/** A leg motion whose subclass moves its body target after construction. */
+class Raised : public SwingFoot
+{
+public:
+    using SwingFoot::SwingFoot;
+    void raise(float dz) { mDesiredBody.p().z() += dz; }
+};
+
+TEST_F(LegMotionTest, ChangedTargetsAreSolvedAnew)
+{
+    Raised m(true, false, Vector2f(0, 0.02f), 0.01f, 0, 2.5f, 0.33f, 0.08f, nullptr);
+    TAngles low = wm().predictedPerception().joints().jointAngles();
+    ASSERT_EQ(m.solveJoints(low), LowerLimbsMotion::SOLVED);
+    m.raise(0.03f);
+    TAngles high = wm().predictedPerception().joints().jointAngles();
+    ASSERT_EQ(m.solveJoints(high), LowerLimbsMotion::SOLVED);
+    TAngles fresh = wm().predictedPerception().joints().jointAngles();
+    m.calJoints(fresh);
+    EXPECT_NE(high.at(motion_test::jid("llj4")), low.at(motion_test::jid("llj4"))); // the knee straightens
+    EXPECT_NEAR(high.at(motion_test::jid("llj4")), fresh.at(motion_test::jid("llj4")), 1e-3f);
+}
+
 TEST_F(LegMotionTest, MoveCoMFixesItsTargetsAtItsFirstCycle)
 {
     TransMatrixf origin;

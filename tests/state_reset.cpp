@@ -15,6 +15,7 @@
 #include "task/FallAndGetUp.h"
 #include "task/KeepBalance.h"
 #include "task/Step.h"
+#include "task/Shoot.h"
 
 namespace test_state {
 
@@ -50,6 +51,8 @@ void resetForTest()
     task::GetUpFromLie::resetForTest();
     task::GetUpFromDive::resetForTest();
     task::Step::resetForTest();
+    // the kick tables empty, read again by the next shot from the shipped files
+    task::Shoot::resetForTest();
     if (soccer::TeamPlayer::HasSingleton())
         soccer::TeamPlayer::GetSingleton().resetForTest();
 }

@@ -30,6 +30,7 @@
 #include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
 #include "task/CameraMotion.h"
+#include "task/Shoot.h"
 #include "task/LowerLimbsMotion.h"
 #include "task/Step.h"
 #include "task/Walk.h"
@@ -331,6 +332,110 @@ TModeCycle walkMode(const TArgs& a)
     };
 }
 
+/**
+ * The head turned towards pan and tilt (degrees) within a few cycles. Tilted
+ * 35 degrees down, the camera sees the ball at the feet and the flags and
+ * posts at the far end of the field at once.
+ */
+TActionPtr headAt(float pan, float tilt)
+{
+    const perception::JointPerception& j = wm().lastPerception().joints();
+    boost::shared_ptr<action::JointAction> head(new action::JointAction());
+    head->set4Search(0, (pan - j.jointAng(0)) / 0.1f);
+    head->set4Search(1, (tilt - j.jointAng(1)) / 0.1f);
+    return head;
+}
+
+/** Where the torso stands in the pose "init" in the origin frame (x to the right, y forward; metres). */
+math::Vector2f initTorsoFromOrigin()
+{
+    typedef robot::humanoid::Humanoid H;
+    const H& model = H::getSingleton();
+    const robot::humanoid::TJointAngles angles = engine().poseMap()["init"].jointAngles();
+    math::TransMatrixf left;
+    left.identity();
+    left.p() = math::Vector3f(-model.getHalfFeetWidth(), 0.0f, model.getMinFootHeight());
+    robot::humanoid::TBoneMats mats;
+    model.forwardKinematics(H::L_FOOT, left, angles, mats);
+    const math::Vector3f t = mats[model.getBoneId(H::TORSO)].p();
+    const math::Vector3f r = mats[model.getBoneId(H::R_FOOT)].p();
+    return math::Vector2f(t.x() - 0.5f * (r.x() + left.p().x()), t.y() - 0.5f * (r.y() + left.p().y()));
+}
+
+/**
+ * kick L|R X Y: a shot towards the field point (X, Y). The robot stands with
+ * the head camera on the ball; once it has seen the ball for a while before
+ * kick-off, it asks the shot for its stand point, beams itself so that its
+ * origin (between the feet) comes there, facing
+ * the kick's body direction (upright, in "init") and reports both on
+ * standard error ("kick: stand ..."), then squats with the head tilted 35
+ * degrees down (the ball and the far flags in view); from the first cycle of
+ * PlayOn the shot runs, then "squat".
+ */
+TModeCycle kickMode(const TArgs& a)
+{
+    if (!argCount(a, 3, "kick"))
+        return TModeCycle();
+    if (a[0] != "L" && a[0] != "R") {
+        std::cerr << "motion_trial: kick takes L or R" << std::endl;
+        return TModeCycle();
+    }
+    struct State
+    {
+        Stance stance;
+        boost::shared_ptr<task::Shoot> shot;
+        int ballSeen = 0;
+        bool beamed = false;
+        bool started = false;
+        bool reported = false;
+    };
+    const bool left = a[0] == "L";
+    const math::Vector2f target(static_cast<float>(std::atof(a[1].c_str())), static_cast<float>(std::atof(a[2].c_str())));
+    boost::shared_ptr<State> st(new State());
+    return [st, left, target](const Cycle& c) -> TActionPtr {
+        // the head camera finds the ball; from the beam on the head is held where the camera sees
+        // the ball and enough flags, so that the world model keeps the robot's place
+        TActionPtr head = st->beamed ? headAt(0.0f, -35.0f) : headCamera();
+        if (wm().lastPerception().vision() && wm().canISeeTheBall())
+            ++st->ballSeen;
+        if (!st->beamed) {
+            // about 2 s of vision with the ball in it
+            // upright until the beam: a beam sets the torso upright, which a squat does not survive
+            if (wm().getPlayMode() != serversetting::PM_BEFORE_KICK_OFF || st->ballSeen < 30)
+                return join(head, engine().controlPreferThan("init", "*"));
+            st->shot.reset(new task::Shoot(target, left, false, nullptr));
+            const task::KickParameter p = st->shot->calKickParameter();
+            const math::Vector2f ball = wm().getInterceptBallGlobalPos2D();
+            std::fprintf(stderr, "kick: stand %.4f %.4f facing %.2f for the ball at %.4f %.4f\n", p.movePos.x(),
+                         p.movePos.y(), p.bodyAng, ball.x(), ball.y());
+            st->beamed = true;
+            // a beam places the torso; the origin (between the feet) is to come to the stand point
+            const math::Vector2f torso = initTorsoFromOrigin();
+            const float cs = math::cosDeg(p.bodyAng), sn = math::sinDeg(p.bodyAng);
+            const math::Vector2f beam = p.movePos + math::Vector2f(torso.y() * cs + torso.x() * sn, torso.y() * sn - torso.x() * cs);
+            boost::shared_ptr<action::Actions> acts(new action::Actions());
+            acts->add(join(head, engine().controlPreferThan("init", "*")));
+            acts->add(TActionPtr(new action::BeamAction(math::Vector3f(beam.x(), beam.y(), p.bodyAng))));
+            return acts;
+        }
+        if (!st->started) {
+            if (wm().getPlayMode() != serversetting::PM_PLAY_ON)
+                return join(head, st->stance());
+            st->started = true;
+            const math::Vector2f me = wm().getMyOrigin2D();
+            std::fprintf(stderr, "kick: start at %.2f s, origin %.4f %.4f facing %.2f, achievable %d\n", c.sinceStart,
+                         me.x(), me.y(), wm().getMyWalkDirection(), st->shot->isAchieveable() ? 1 : 0);
+        }
+        if (!st->shot->isDone())
+            return join(head, st->shot->perform());
+        if (!st->reported) {
+            st->reported = true;
+            std::fprintf(stderr, "kick: done at %.2f s\n", c.sinceStart);
+        }
+        return join(head, engine().controlPreferThan("squat", "*"));
+    };
+}
+
 struct Mode
 {
     const char* name;
@@ -344,6 +449,7 @@ const Mode modes[] = {
     {"camera", "camera            the head camera, standing as in stand", &cameraMode},
     {"mirror", "mirror SECONDS    an asymmetric pose, mirrored after SECONDS", &mirrorMode},
     {"walk", "walk LOG SETTLE [slow] [still] [tol D A] X Y DIR...  stand, then walk through the targets", &walkMode},
+    {"kick", "kick L|R X Y      beam to the shot's stand point, shoot towards (X, Y) at PlayOn", &kickMode},
 };
 
 void usage()

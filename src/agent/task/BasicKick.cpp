@@ -7,6 +7,7 @@
 #include "core/WorldModel.h"
 #include "math/Vector.h"
 #include "task/MoveCoM.h"
+#include "task/Walk.h"
 
 #include <boost/make_shared.hpp>
 
@@ -33,15 +34,12 @@ const Humanoid* model()
 
 controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
 
-/// the body height of walking and of the kick's centre-of-mass shift (metres)
-const float walk_body_height = 0.35f;
-
 /// a stored ball position that counts as "not yet remembered"
 const float ball_unset = 999.0f;
 
 } // namespace
 
-float BasicKick::bodyHeight() { return walk_body_height; }
+float BasicKick::bodyHeight() { return Walk::getWalkHeight(); }
 
 BasicKick::BasicKick(const Vector2f& target, const Vector2f& movePos, float biasAngle, bool isLeftLeg,
                      Task* primary)

@@ -21,6 +21,7 @@
 #include "task/Task.h"
 
 #include "math/Angle.h"
+#include "math/Matrix.h"
 #include "math/TVector.h"
 #include "perception/JointPerception.h"
 #include "robot/humanoid/Humanoid.h"

@@ -36,6 +36,18 @@ float rotationBetweenDeg(const TransMatrixf& a, const TransMatrixf& b)
     return static_cast<float>(std::acos(c) * 180.0 / 3.141592653589793);
 }
 
+bool samePose(const TransMatrixf& a, const TransMatrixf& b)
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            if (a.R()(i, j) != b.R()(i, j))
+                return false;
+        if (a.p()[i] != b.p()[i])
+            return false;
+    }
+    return true;
+}
+
 /** The joints that calJoints writes: both legs and both arms. */
 std::vector<unsigned int> solvedJointIds()
 {
@@ -98,7 +110,13 @@ bool LowerLimbsMotion::calJoints(TJointAngleMap& angles) const
 
 LowerLimbsMotion::ESolution LowerLimbsMotion::solveJoints(TJointAngleMap& angles) const
 {
+    if (mSolved && !(samePose(mSolvedFor[0], mDesiredBody) && samePose(mSolvedFor[1], mDesiredFootL)
+                     && samePose(mSolvedFor[2], mDesiredFootR)))
+        mSolved = false;
     if (!mSolved) {
+        mSolvedFor[0] = mDesiredBody;
+        mSolvedFor[1] = mDesiredFootL;
+        mSolvedFor[2] = mDesiredFootR;
         TJointAngleMap work = angles;
         mSolution = solve(work);
         mSolvedJoints.clear();

@@ -67,8 +67,8 @@ public:
      * calJoints with the size of the worse leg's miss. The answer for the
      * present targets is worked out once and kept (the solver is the costly
      * part of a cycle, and a leaf is solved first as the follower of the leaf
-     * before it): later calls write the kept leg and arm angles into
-     * @p angles.
+     * before it): later calls for the same targets write the kept leg and arm
+     * angles into @p angles. Changed targets are solved anew.
      */
     ESolution solveJoints(TJointAngleMap& angles) const;
 
@@ -105,6 +105,8 @@ private:
     mutable ESolution mSolution = MISSED;
     /// the leg and arm angles of that answer
     mutable TJointAngleMap mSolvedJoints;
+    /// the targets of that answer
+    mutable math::TransMatrixf mSolvedFor[3];
 };
 
 } // namespace task
