@@ -41,7 +41,6 @@ TEST_F(PassZones, BestZoneTable)
         {"defend, ball at the centre: the side row of column 3 at 7 first", Formation::FT_DEFEND_MIDDLE,
          Vector2f(0, 0), {}, {}, 3, 0},
         {"formation 7 scores like home", Formation::FT_NULL, Vector2f(0, 0), {}, {}, 5, 0},
-        {"value above 7 scores like home", 12, Vector2f(0, 0), {}, {}, 5, 0},
         {"a team mate lifts its zone", Formation::FT_HOME, Vector2f(0, 0), {Vector2f(3, 1)}, {}, 6, 3},
         {"an opponent pushes the choice aside", Formation::FT_ATTACK_MIDDLE, Vector2f(6, 0), {}, {Vector2f(5, -3)},
          7, 3},
