@@ -43,7 +43,7 @@ void resetForTest()
 
     // motion: the key-frame engine as built (the shipped data, no chain
     // started), the head camera's counter, the balance watch's posture and
-    // the get-ups' failure counters, the stand-in player's stance
+    // the get-ups' failure counters, the team player's motion, memories and flags
     if (controller::FixedAngleTrace::HasSingleton())
         controller::FixedAngleTrace::GetSingleton().resetForTest();
     task::CameraMotion::resetForTest();

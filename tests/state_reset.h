@@ -5,8 +5,8 @@
 // state's uniform number and side, the vision's object tables, the hearing's
 // game-clock reader, the world model, the communication unit, the motion
 // state (key-frame engine, head camera counter, balance watch and get-up
-// counters, stand-in player's stance, kick tables), the robot model and its
-// name tables.
+// counters, team player's state, kick tables), the robot model and its name
+// tables.
 //
 // A test event listener (state_reset.cpp) calls resetForTest before and
 // after every test and resetForSuite before and after every test suite, so

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simtrial as st  # noqa: E402
 
 TEAM, UNUM = "Tarvik", 4
-SPOT = (-2.5, 0.4)            # player 4's beforeKickOffBeam in formation.conf
+SPOT = (-2.7, 0.7)            # player 4's beforeKickOffBeam in formation.conf, moved by (-0.2, 0.3)
 PLAY_SECONDS = 30.0           # game time with the ball rolling
 EVERY = 2.5                   # game seconds between two placements
 SETTLE = 0.5                  # game seconds after a placement left out of the "settled" ball figures

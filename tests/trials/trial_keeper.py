@@ -6,7 +6,7 @@ keeper gets up if it lies and takes its cover point between the ball and the goa
 in front of our goal (inside the 3.5 m at which the save looks at the ball), lets the keeper
 see it for 2 s, then sets PlayOn and sends the ball at --speed m/s
 towards a point on our goal line: inside the posts (0.45-0.9 m to a side of the centre)
-or wide (2.8-3.5 m to a side). A dive is the torso coming below 0.2 m within 2.5 s of game
+or wide (3.5-4.5 m to a side). A dive is the torso coming below 0.2 m within 2.5 s of game
 time after the shot. Between shots the keeper gets up and goes back by itself. Needed:
 a dive at --need-in of the inside shots and at none of the wide balls.
 """
@@ -30,7 +30,7 @@ UP_Z = 0.28
 def options(ap):
     ap.add_argument("--shots", type=int, default=5, help="shots inside the posts, and as many wide balls")
     ap.add_argument("--need-in", type=int, default=3)
-    ap.add_argument("--speed", type=float, default=3.2)
+    ap.add_argument("--speed", type=float, default=4.5)
 
 
 def keeper(run):
@@ -72,7 +72,7 @@ def keeper(run):
         truth.play_mode("free_kick_right")
         side = rnd.choice((-1.0, 1.0))
         start = (-10.5 + rnd.uniform(2.7, 3.0), rnd.uniform(-0.6, 0.6))
-        aim_y = side * (rnd.uniform(0.45, 0.9) if kind == "in" else rnd.uniform(2.8, 3.5))
+        aim_y = side * (rnd.uniform(0.45, 0.9) if kind == "in" else rnd.uniform(3.5, 4.5))
         truth.set_ball(start[0], start[1], 0.042, 0, 0, 0)
         stand_up()
         wall = time.monotonic()

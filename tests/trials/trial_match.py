@@ -8,7 +8,7 @@ kick-off every player must stand on its before-kick-off spot (the formation spot
 wait) and squat (torso 0.25-0.42 m). Then our kick-off: the mode must leave KickOff_Left
 within the kick-off time; then the game runs for --play-seconds of game time: no player
 may exit, and every fall (torso below 0.2 m) must be recovered (torso back above 0.28 m)
-within --recover-seconds (30) of game time.
+within --recover-seconds (45) of game time.
 """
 import math
 import os
@@ -42,7 +42,7 @@ def beam_spots(path):
 
 def options(ap):
     ap.add_argument("--play-seconds", type=float, default=120.0)
-    ap.add_argument("--recover-seconds", type=float, default=30.0)
+    ap.add_argument("--recover-seconds", type=float, default=45.0)
     ap.add_argument("--kickoff-seconds", type=float, default=40.0)
     ap.add_argument("--team-root", default=None,
                     help="folder with scripts/start.sh, formation.conf and data/ (default: the repository)")

@@ -7,7 +7,7 @@ message (say), then the head action, which carries zero speeds for every body jo
 well, then the body's key-frame speeds ("init", then "squat"): every body effector
 appears twice and the server must apply the later value. So the goalkeeper must squat
 (its torso comes down from upright into 0.30-0.40 m and stays up) through 10 s of
-PlayOn, and the team message must reach the server: the goalkeeper hears itself and
+monitor frames before kick-off, and the team message must reach the server: the goalkeeper hears itself and
 player 4 hears it from its direction, both in the recorded messages. The goalkeeper's
 knee (rlj4) must end bent as in the squat: were the head's zeros applied, it would
 stay straight. The players join one after the other.
@@ -25,7 +25,8 @@ import simtrial as st  # noqa: E402
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 TEAM = "Tarvik"
-SPOTS = {1: (-9.6, 0.0), 4: (-2.5, 0.4)}  # beforeKickOffBeam of formation.conf
+# beforeKickOffBeam of formation.conf moved by (-0.2, 0.3), where the players stand before kick-off
+SPOTS = {1: (-9.8, 0.3), 4: (-2.7, 0.7)}
 PLAY_SECONDS = 10.0
 MIN_TORSO_Z = 0.25
 SQUAT_Z = (0.30, 0.40)
@@ -47,23 +48,25 @@ def order(run):
         a = truth.agent("Left", u)
         return a and math.hypot(a[0][0] - SPOTS[u][0], a[0][1] - SPOTS[u][1]) < 0.1
     # one after the other: robots created at the same moment meet at the creation point
+    on_spot_at = {}
     for u in SPOTS:
+        first = truth.count()
         agents[u] = run.start_agent(u, TEAM, extra=["-o"])
         st.wait_until(lambda: on_spot(u), 30 * run.slow, "player %d on its beam spot" % u)
+        on_spot_at[u] = first
     beamed = truth.count()
     truth.wait_frames(beamed + 25, 10 * run.slow)
-    truth.play_mode("PlayOn")
-    st.wait_until(lambda: truth.latest().play_mode == "PlayOn" and truth.latest().time > 0,
-                  10 * run.slow, "PlayOn with the game time running")
-    start = truth.latest().time
+    # before kick-off the players keep still: the goalkeeper squats on its spot
+    end = beamed + int(PLAY_SECONDS / st.FRAME_SECONDS)
     wall_end = time.monotonic() + 3 * PLAY_SECONDS * run.slow + 30
-    while truth.latest().time < start + PLAY_SECONDS:
-        st.check(time.monotonic() < wall_end, "game time stuck at %.2f" % truth.latest().time)
+    while truth.count() < end:
+        st.check(time.monotonic() < wall_end, "monitor frames stuck at %d" % truth.count())
         for u, a in agents.items():
             st.check(a.returncode is None, "player %d ended: status %s" % (u, a.returncode))
         time.sleep(0.2)
 
-    zs = [f.agent("Left", 1)[0][2] for f in truth.frames(beamed) if f.agent("Left", 1)]
+    # the goalkeeper from its start on: it stands upright while it beams, then squats
+    zs = [f.agent("Left", 1)[0][2] for f in truth.frames(on_spot_at[1]) if f.agent("Left", 1)]
     st.check(zs, "no ground truth of the goalkeeper")
     with open(agents[1].log_path, errors="replace") as f:
         keeper_log = f.read()
