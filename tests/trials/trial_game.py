@@ -18,8 +18,8 @@ moving it out of the other half) and moves by the server in other modes, the dis
 and the players' exit statuses.
 
 The run fails when the game does not reach its end, a player leaves early, a dead ball
-stalls (stays in its mode past the server's drop-ball time), a standing player is off its
-goal beam spot when play restarts, a player prints no game-over line or exits with another
+stalls (stays in its mode past the server's drop-ball time), a player that has stood for
+a second is off its goal beam spot when play restarts, a player prints no game-over line or exits with another
 status than 0, or with fewer than --need-goals goals.
 """
 import math
@@ -98,6 +98,7 @@ class Player:
         self.name = "%s-%d" % (team, unum)
         self.falls = self.getups = 0
         self.down_since = None      # frame index of the present fall
+        self.up_since = -10 ** 9    # frame index of the last get-up (long ago: up from the start)
         self.longest_down = 0.0     # s of simulation
         self.beams = []             # (game time, mode)
         self.moves = []             # (game time, mode): teleports outside the beam modes
@@ -160,6 +161,7 @@ class Game:
                 if self.started:
                     p.longest_down = max(p.longest_down, (f.index - p.down_since) * st.FRAME_SECONDS)
                 p.down_since = None
+                p.up_since = f.index
 
     def start(self):
         """The first kick-off: a robot lying now counts as one fall."""
@@ -176,8 +178,9 @@ class Game:
                 p.longest_down = max(p.longest_down, (self.last.index - p.down_since) * st.FRAME_SECONDS)
 
     def check_goal_beams(self, f):
-        """The last frame of a goal's pause: every standing player on its goal beam spot
-        (a player still lying then is got up before it is beamed: "down", not judged)."""
+        """The last frame of a goal's pause: every player that has stood for the last second
+        on its goal beam spot (a fallen player is got up before it is beamed: one lying then
+        is "down", one up for less than a second "getting up", neither judged)."""
         scorer = "Left" if f.play_mode == "Goal_Left" else "Right"
         dists = {}
         for (side, unum), p in self.players.items():
@@ -187,8 +190,11 @@ class Game:
             if a is None or spot is None:
                 dists[p.name] = None
                 continue
-            if a[0][2] < UP_Z:
+            if p.down_since is not None:
                 dists[p.name] = "down"
+                continue
+            if f.index - p.up_since < SETTLE_FRAMES:
+                dists[p.name] = "getting up"
                 continue
             sx, sy = field_spot(spot, side)
             dists[p.name] = math.hypot(a[0][0] - sx, a[0][1] - sy)
@@ -373,7 +379,7 @@ def game(run):
     stalled = [d for d in dead if d[4] in ("stalled", "still running")]
     st.check(not stalled, "dead balls stalled: %s" % ", ".join("%s at %.1f s" % (d[0], d[1]) for d in stalled))
     for t, side, dists in g.goal_checks:
-        off = {k: v for k, v in dists.items() if v is None or (v != "down" and v > SPOT_MARGIN)}
+        off = {k: v for k, v in dists.items() if v is None or (not isinstance(v, str) and v > SPOT_MARGIN)}
         st.check(not off, "after the goal at %.1f s off the goal beam spot: %s" % (t, fmt_dists(off)))
     st.check(len(g.goals) >= args.need_goals, "%d goals, %d needed" % (len(g.goals), args.need_goals))
     score = g.last.score
