@@ -336,9 +336,17 @@ class Server:
 
 # ---- ground truth --------------------------------------------------------------------------
 
+def _int(text, default):
+    try:
+        return int(text)
+    except (TypeError, ValueError):
+        return default
+
+
 class Frame:
     """Ground truth of one monitor frame."""
-    __slots__ = ("index", "wall", "time", "play_mode", "ball", "agents", "team_left", "team_right")
+    __slots__ = ("index", "wall", "time", "play_mode", "ball", "agents", "team_left", "team_right",
+                 "half", "score")
 
     def __init__(self, index, wall, tr, env):
         self.index = index          # frames received so far, from 0
@@ -352,6 +360,8 @@ class Frame:
                 self.agents[(a["team"], int(a["unum"]))] = (a["pos"], a["heading"])
         self.team_left = env.get("team_left", "")
         self.team_right = env.get("team_right", "")
+        self.half = _int(env.get("half"), 1)          # 1 or 2
+        self.score = (_int(env.get("score_left"), 0), _int(env.get("score_right"), 0))
 
     def agent(self, team, unum):
         return self.agents.get((team, unum))

@@ -338,6 +338,10 @@ public:
      * opponent fastest to the ball (0: none) and its time.
      */
     void setTestBallRace(float myInterceptTime, unsigned int oppFastest, float oppFastestTime);
+    /** Our team mate fastest to the ball, by both estimates (0: none). */
+    void setTestOurFastest(unsigned int num);
+    /** The goals counted so far: ours and the opponents'. */
+    void setTestGoals(int ours, int opps);
     /** The remembered readings of the ball and the post G2R that the head search uses. */
     const math::Vector3f& getTestLastBallPol() const { return lastBallPol; }
     const math::Vector3f& getTestLastG2RPol() const { return lastG2RPol; }

@@ -68,6 +68,31 @@ Vector2f rotated(const Vector2f& v, AngDeg ang)
 
 float sqr(float x) { return x * x; }
 
+/**
+ * Hands a new walk of kind W to the root: it revises the walk of that kind
+ * at the front; behind another running task (a kick, a fall) it revises the
+ * walk of its kind already queued there, and only when there is none is it
+ * appended. A walk skill asked in every cycle while a kick runs so leaves
+ * one walk waiting, not one more per cycle.
+ */
+template <class W>
+void reviseOrAppend(task::Task& root, const task::Task::TTaskPtr& walk)
+{
+    task::Task::TTaskPtr first = root.getFirstSubTask();
+    if (first && boost::dynamic_pointer_cast<W>(first)) {
+        first->revise(walk);
+        return;
+    }
+    const task::Task::TTaskList& list = root.getSubTaskList();
+    for (task::Task::TTaskList::const_reverse_iterator it = list.rbegin(); it != list.rend(); ++it) {
+        if (*it != first && boost::dynamic_pointer_cast<W>(*it)) {
+            (*it)->revise(walk);
+            return;
+        }
+    }
+    root.append(walk);
+}
+
 /** Where the ray from @p pos in direction @p a meets the line at @p x; @p fallback when it does not. */
 float yOnLine(const Vector2f& pos, float x, AngDeg a, float fallback)
 {
@@ -92,11 +117,7 @@ Player::TActionPtr Player::goTo(const Vector2f& stopPos, AngDeg dir, bool avoidB
     const bool bull = isSpaceAhead(Vector2f(9.0f, 0.0f), 0.2f) != 0;
     task::Task::TTaskPtr walk(new task::Walk(target, direction, avoidBall, bull, is4Kick, Vector3f(0.01f, 0.01f, 3.0f),
                                              0, false, false, nullptr));
-    task::Task::TTaskPtr first = mTask.getFirstSubTask();
-    if (first && boost::dynamic_pointer_cast<task::Walk>(first))
-        first->revise(walk);
-    else
-        mTask.append(walk);
+    reviseOrAppend<task::Walk>(mTask, walk);
     return mTask.perform();
 }
 
@@ -110,11 +131,7 @@ Player::TActionPtr Player::goToSlow(const Vector2f& stopPos, AngDeg dir, bool av
     const Vector2f target = isFinite(stopPos) ? stopPos : wm().getMyOrigin2D();
     const AngDeg direction = std::isfinite(dir) ? math::normalizeAngle(dir) : wm().getMyWalkDirection();
     task::Task::TTaskPtr walk(new task::WalkSlow(target, direction, avoidBall, nullptr));
-    task::Task::TTaskPtr first = mTask.getFirstSubTask();
-    if (first && boost::dynamic_pointer_cast<task::WalkSlow>(first))
-        first->revise(walk);
-    else
-        mTask.append(walk);
+    reviseOrAppend<task::WalkSlow>(mTask, walk);
     return mTask.perform();
 }
 

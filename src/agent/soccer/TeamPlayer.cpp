@@ -191,18 +191,7 @@ bool TeamPlayer::oppGoalKickSpot(PlayerType type, Vector2f& spot)
     }
 }
 
-// ---- dead balls and the late game ---------------------------------------------------
-// Our dead ball: every role plays as in play-on. The opponent's: the keeper
-// covers the goal, every other role takes its defending position.
-
-Player::TActionPtr TeamPlayer::playOurDeadBall() { return (this->*roleBehaviour(myFormation().type))(); }
-
-Player::TActionPtr TeamPlayer::playOppDeadBall()
-{
-    if (myFormation().type == F::PT_GOALKEEPER)
-        return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
-    return runDefensePos();
-}
+// ---- the late game (the dead-ball plays are in DeadBall.cpp) ------------------------
 
 bool TeamPlayer::shouldAllAttack() const
 {

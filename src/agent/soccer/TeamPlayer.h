@@ -14,6 +14,7 @@
 // only, except init, which runs on the main thread before the threads start.
 
 #include "Singleton.h"
+#include "core/WorldModel.h"
 #include "soccer/Player.h"
 
 #include <string>
@@ -82,12 +83,37 @@ public:
     TActionPtr middleFielderBehaviour();
 
     // ---- dead balls and the late game -----------------------------------------
-    /** Our kick-in, corner kick or free kick. */
+    /** The kicker's run-up point lies this far behind the ball (m). */
+    static const float run_up_dist;
+    /** The point the kicker aims at when nobody can receive its pass: the opponent goal centre. */
+    static const math::Vector2f dead_ball_shot_point;
+
+    /** Our kick-in, corner kick or free kick: the central attacker kicks, the others take positions. */
     TActionPtr playOurDeadBall();
-    /** The opponent's kick-in, corner kick or free kick. */
+    /** The opponent's kick-in or corner kick: the team takes defending positions. */
     TActionPtr playOppDeadBall();
     /** Less than 150 s left and behind, or goalless with the ball mostly in their half. */
     bool shouldAllAttack() const;
+    /** More than one team mate between our goal line and the ball, within the ball's |y| (not used by the agent). */
+    bool isDefenseStable() const;
+
+    /**
+     * The team mate that the dead-ball kicker @p me at @p myPos passes to,
+     * among the positions @p ours that the world model holds: the most
+     * advanced one ahead of me (the lowest number among equals); when nobody
+     * is ahead, number 5 (6 when I am 5) if its position is held. 0 when
+     * there is none of these: the kicker shoots at dead_ball_shot_point.
+     */
+    static unsigned int deadBallReceiver(unsigned int me, const math::Vector2f& myPos,
+                                         const core::WorldModel::TPlayerPosMap& ours);
+    /**
+     * The kicker keeps walking to its run-up point (rather than kicking now)
+     * while it has not started the kick and the walk has an action; when it
+     * stands more than 0.1 m wider of the field's long axis than the ball,
+     * only while it does not walk within 60 degrees of the way to the axis.
+     */
+    static bool keepWalkingToRunUp(const math::Vector2f& ball, const math::Vector2f& me, math::AngDeg walkDir,
+                                   bool isPassing, bool hasWalk);
 
     // ---- play-mode handlers (public for tests; the cycle calls them through the player) ----
     TActionPtr playPlayOn() override;
@@ -122,6 +148,8 @@ private:
     TActionPtr attackerBehaviour(TBehaviour self);
     /** The defender family. */
     TActionPtr defenderBehaviour();
+    /** Our dead ball's kicker: the run-up behind the ball, then the pass (or the shot). */
+    TActionPtr deadBallKicker();
 
     bool mIsPassing;
     bool mAllAttack;
