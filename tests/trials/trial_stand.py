@@ -42,7 +42,14 @@ def stand(run):
         a = truth.agent("Left", UNUM)
         return a and math.hypot(a[0][0] - SPOT[0], a[0][1] - SPOT[1]) < 0.1
     st.wait_until(on_spot, 30 * run.slow, "player %d on its beam spot" % UNUM)
-    beamed = truth.count()
+    # the first frame on the spot, not the one the poll saw: on a slow machine the
+    # poll can wake after the upright moment has passed
+    beamed = truth.count() - 1
+    for i, f in enumerate(truth.frames()):
+        a = f.agent("Left", UNUM)
+        if a and math.hypot(a[0][0] - SPOT[0], a[0][1] - SPOT[1]) < 0.1:
+            beamed = i
+            break
     # upright first: the torso stays near its full height for a moment after the beam
     truth.wait_frames(beamed + 25, 10 * run.slow)
     end = beamed + int(seconds / st.FRAME_SECONDS)
