@@ -37,7 +37,8 @@ void solve(benchmark::State& state, const TransMatrixf& target, bool expected)
         TJointAngles angles = start;
         const bool ok = nao().legInverseKinematics(true, torso, target, angles);
         benchmark::DoNotOptimize(angles);
-        if (ok != expected) state.SkipWithError("unexpected answer of the leg solver");
+        if (ok != expected)
+            state.SkipWithError("unexpected answer of the leg solver");
     }
 }
 

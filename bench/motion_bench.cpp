@@ -23,8 +23,8 @@ std::string message(bool withBall)
     std::ifstream in(std::string(LORVANE_SHARED_DIR) + "/fixtures/server-messages-ball.log");
     std::string line;
     while (std::getline(in, line)) {
-        const bool ball = line.find("(See ") != std::string::npos && line.find("(B (pol") != std::string::npos
-                          && line.find("(G1R") != std::string::npos;
+        const bool ball = line.find("(See ") != std::string::npos && line.find("(B (pol") != std::string::npos &&
+                          line.find("(G1R") != std::string::npos;
         const bool noBall = line.find("(See ") != std::string::npos && line.find("(B (pol") == std::string::npos;
         if ((withBall && ball) || (!withBall && noBall))
             return line;
@@ -39,9 +39,10 @@ void setUp(bool withBall)
                                                  std::string(LORVANE_SHARED_DIR) + "/rcssserver3d-data/");
     perception::GameState::setOurTeamIndex(serversetting::TI_LEFT);
     core::WorldModel::GetSingleton().reset();
-    core::WorldModel::GetSingleton().setTestPerception(boost::make_shared<perception::Perception>(message(withBall)));
-    controller::FixedAngleTrace::GetSingleton().resetForTest(std::string(LORVANE_SOURCE_DIR) + "/data/nao.txt",
-                                                             std::string(LORVANE_SOURCE_DIR) + "/data/nao_pose.txt");
+    core::WorldModel::GetSingleton().setTestPerception(
+        boost::make_shared<perception::Perception>(message(withBall)));
+    controller::FixedAngleTrace::GetSingleton().resetForTest(
+        std::string(LORVANE_SOURCE_DIR) + "/data/nao.txt", std::string(LORVANE_SOURCE_DIR) + "/data/nao_pose.txt");
     task::CameraMotion::resetForTest();
 }
 
@@ -74,10 +75,16 @@ void cameraCycle(benchmark::State& state, bool withBall)
     task::CameraMotion::resetForTest();
 }
 
-void BM_CameraCycleBallInView(benchmark::State& state) { cameraCycle(state, true); }
+void BM_CameraCycleBallInView(benchmark::State& state)
+{
+    cameraCycle(state, true);
+}
 BENCHMARK(BM_CameraCycleBallInView);
 
-void BM_CameraCycleSearching(benchmark::State& state) { cameraCycle(state, false); }
+void BM_CameraCycleSearching(benchmark::State& state)
+{
+    cameraCycle(state, false);
+}
 BENCHMARK(BM_CameraCycleSearching);
 
 } // namespace

@@ -80,7 +80,8 @@ void BM_PlayerThinkCycle(benchmark::State& state)
                 continue;
             boost::shared_ptr<action::Action> act = player.think();
             const std::string text = act->command();
-            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+            us.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
             cpu.push_back(threadCpuUs() - cpuBegin);
             bytes += text.size();
             last = act;

@@ -36,8 +36,8 @@ void place(const Vector2f& pos, float walkDir)
 
 boost::shared_ptr<task::Walk> newWalk()
 {
-    return boost::make_shared<task::Walk>(Vector2f(4, 0), 0.0f, false, false, false, Vector3f(0.01f, 0.01f, 3.0f), 0,
-                                          false, false, nullptr);
+    return boost::make_shared<task::Walk>(Vector2f(4, 0), 0.0f, false, false, false, Vector3f(0.01f, 0.01f, 3.0f),
+                                          0, false, false, nullptr);
 }
 
 void BM_WalkThinkCycle(benchmark::State& state)
@@ -47,10 +47,15 @@ void BM_WalkThinkCycle(benchmark::State& state)
     task::Step::resetForTest();
     // a walking pose: knees bent
     Sense pose;
-    pose.allJoints(0.0f).joint("llj3", 30).joint("rlj3", 30).joint("llj4", -60).joint("rlj4", -60)
-        .joint("llj5", 30).joint("rlj5", 30);
+    pose.allJoints(0.0f)
+        .joint("llj3", 30)
+        .joint("rlj3", 30)
+        .joint("llj4", -60)
+        .joint("rlj4", -60)
+        .joint("llj5", 30)
+        .joint("rlj5", 30);
     const int cycles = 500;
-    std::vector<boost::shared_ptr<perception::Perception> > perceptions;
+    std::vector<boost::shared_ptr<perception::Perception>> perceptions;
     for (int i = 0; i < cycles; ++i)
         perceptions.push_back(pose.at(1.0f + 0.02f * i).perception());
     wm().setTestPlayers({{2, Vector3f(2, 0.1f, 0.5f)}}, {});
@@ -66,7 +71,8 @@ void BM_WalkThinkCycle(benchmark::State& state)
             root.getFirstSubTask()->revise(newWalk());
             boost::shared_ptr<action::Action> act = root.perform();
             benchmark::DoNotOptimize(act);
-            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+            us.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
         }
     }
     std::sort(us.begin(), us.end());

@@ -24,8 +24,8 @@ std::string ballMessage()
     std::ifstream in(std::string(LORVANE_SHARED_DIR) + "/fixtures/server-messages-ball.log");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.find("(See ") != std::string::npos && line.find("(B (pol") != std::string::npos
-            && line.find("(G1R") != std::string::npos)
+        if (line.find("(See ") != std::string::npos && line.find("(B (pol") != std::string::npos &&
+            line.find("(G1R") != std::string::npos)
             return line;
     }
     return line;
@@ -33,8 +33,7 @@ std::string ballMessage()
 
 void setUp()
 {
-    if (!robot::Robot::hasSingleton()
-        || !dynamic_cast<robot::humanoid::Nao*>(&robot::Robot::getSingleton()))
+    if (!robot::Robot::hasSingleton() || !dynamic_cast<robot::humanoid::Nao*>(&robot::Robot::getSingleton()))
         robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE,
                                                  std::string(LORVANE_SHARED_DIR) + "/rcssserver3d-data/");
     perception::GameState::setOurTeamIndex(serversetting::TI_LEFT);
@@ -57,7 +56,7 @@ void BM_WorldModelUpdate(benchmark::State& state)
     const perception::Perception parsed(ballMessage());
     // a supply of perceptions with rising times, made outside the timing
     const std::size_t batch = 4096;
-    std::vector<boost::shared_ptr<perception::Perception> > ps;
+    std::vector<boost::shared_ptr<perception::Perception>> ps;
     float now = 10.0f;
     std::size_t i = batch;
     for (auto _ : state) {
@@ -115,7 +114,7 @@ void BM_WorldModelUpdateScanning(benchmark::State& state)
         while (std::getline(in, line))
             parsed.emplace_back(line);
     }
-    std::vector<boost::shared_ptr<perception::Perception> > ps;
+    std::vector<boost::shared_ptr<perception::Perception>> ps;
     std::size_t i = parsed.size();
     for (auto _ : state) {
         if (i == parsed.size()) {

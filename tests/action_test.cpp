@@ -77,13 +77,13 @@ TEST(Action, BeamInitAndSayTexts)
         const char* text;
     };
     const Case cases[] = {
-        {5.02f, TI_LEFT, "(say L2,xyz)"},    // float product: 502, not 501
+        {5.02f, TI_LEFT, "(say L2,xyz)"}, // float product: 502, not 501
         {12.345f, TI_RIGHT, "(say R34,xyz)"},
         {7.0f, TI_LEFT, "(say L0,xyz)"},
-        {0.0f, TI_NULL, "(say R0,xyz)"},     // side not known yet
+        {0.0f, TI_NULL, "(say R0,xyz)"}, // side not known yet
         {299.99f, TI_LEFT, "(say L99,xyz)"},
-        {0.53f, TI_LEFT, "(say L53,xyz)"},  // 0.53f * 100 is 52.99999 in float
-        {1e30f, TI_LEFT, "(say L0,xyz)"},    // no overflow
+        {0.53f, TI_LEFT, "(say L53,xyz)"}, // 0.53f * 100 is 52.99999 in float
+        {1e30f, TI_LEFT, "(say L0,xyz)"},  // no overflow
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Say("xyz", c.time, c.side).command(), c.text) << c.time;
@@ -107,10 +107,9 @@ TEST(Action, NumbersIgnoreTheProcessLocale)
 TEST(Action, NewNaoJointActionListsTheBodyEffectorsAtZero)
 {
     JointAction j;
-    EXPECT_EQ(j.command(),
-              "(rae1 0)(rae2 0)(rae3 0)(rae4 0)(lae1 0)(lae2 0)(lae3 0)(lae4 0)"
-              "(rle1 0)(rle2 0)(rle3 0)(rle4 0)(rle5 0)(rle6 0)"
-              "(lle1 0)(lle2 0)(lle3 0)(lle4 0)(lle5 0)(lle6 0)");
+    EXPECT_EQ(j.command(), "(rae1 0)(rae2 0)(rae3 0)(rae4 0)(lae1 0)(lae2 0)(lae3 0)(lae4 0)"
+                           "(rle1 0)(rle2 0)(rle3 0)(rle4 0)(rle5 0)(rle6 0)"
+                           "(lle1 0)(lle2 0)(lle3 0)(lle4 0)(lle5 0)(lle6 0)");
     EXPECT_EQ(j.jointMap().size(), 20u);
     math::AngDeg v = 99;
     EXPECT_FALSE(j.get(0, v));
@@ -216,9 +215,8 @@ TEST(Action, TablesOfTheRealModels)
     j.set(botNames.universalJointEffectors.begin()->first, math::rad2Deg(0.5f));
     const std::string text = j.command();
     for (const auto& u : botNames.universalJointEffectors) {
-        const std::string group = "(" + u.second + (u.first == botNames.universalJointEffectors.begin()->first
-                                                        ? " 0.5 0)"
-                                                        : " 0 0)");
+        const std::string group =
+            "(" + u.second + (u.first == botNames.universalJointEffectors.begin()->first ? " 0.5 0)" : " 0 0)");
         EXPECT_NE(text.find(group), std::string::npos) << group << " in " << text;
     }
     for (const auto& h : botNames.hingeJointEffectors) {

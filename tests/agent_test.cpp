@@ -59,8 +59,8 @@ std::string withTime(const std::string& msg, float now)
     return msg.substr(0, at + key.size()) + num + msg.substr(end);
 }
 
-const char* const body_effectors[] = {"rae1", "rae2", "rae3", "rae4", "lae1", "lae2", "lae3", "lae4",
-                                      "rle1", "rle2", "rle3", "rle4", "rle5", "rle6",
+const char* const body_effectors[] = {"rae1", "rae2", "rae3", "rae4", "lae1", "lae2", "lae3",
+                                      "lae4", "rle1", "rle2", "rle3", "rle4", "rle5", "rle6",
                                       "lle1", "lle2", "lle3", "lle4", "lle5", "lle6"};
 
 /**
@@ -71,14 +71,15 @@ const char* const body_effectors[] = {"rae1", "rae2", "rae3", "rae4", "lae1", "l
  */
 bool isPlayerCommand(const std::string& frame)
 {
-    std::vector<std::pair<std::string, std::string> > items;
+    std::vector<std::pair<std::string, std::string>> items;
     std::string::size_type at = 0;
     while (at < frame.size()) {
         const std::string::size_type close = frame.find(')', at);
         const std::string::size_type blank = frame.find(' ', at);
         if (frame[at] != '(' || close == std::string::npos || blank == std::string::npos || blank > close)
             return false;
-        items.push_back(std::make_pair(frame.substr(at + 1, blank - at - 1), frame.substr(blank + 1, close - blank - 1)));
+        items.push_back(
+            std::make_pair(frame.substr(at + 1, blank - at - 1), frame.substr(blank + 1, close - blank - 1)));
         at = close + 1;
     }
     size_t i = 0;
@@ -116,7 +117,7 @@ void addKeyFrames(const TempDir& dir)
 std::vector<std::string> playerArgs(const ScriptedServer& server, const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> args = {"-s", "127.0.0.1", "-p", std::to_string(server.port()), "-u", "4",
-                                     "-t", "Tarvik", "-f", repoPath("formation.conf")};
+                                     "-t", "Tarvik",    "-f", repoPath("formation.conf")};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -133,8 +134,7 @@ std::string withoutStopReport(const std::string& err)
     const std::string tail = " is failed.\n";
     const std::string::size_type at = err.rfind(head);
     if (at == std::string::npos || (at > 0 && err[at - 1] != '\n') || err.size() < tail.size() ||
-        err.compare(err.size() - tail.size(), tail.size(), tail) != 0 ||
-        err.find('\n', at) != err.size() - 1) {
+        err.compare(err.size() - tail.size(), tail.size(), tail) != 0 || err.find('\n', at) != err.size() - 1) {
         return err;
     }
     return err.substr(0, at);
@@ -196,7 +196,12 @@ namespace {
 class FailingPlayer : public core::Agent
 {
 public:
-    enum Failure { NONE, STD_EXCEPTION, OTHER };
+    enum Failure
+    {
+        NONE,
+        STD_EXCEPTION,
+        OTHER
+    };
     Failure failure = NONE;
 
     boost::shared_ptr<action::Action> think() override
@@ -241,8 +246,10 @@ TEST(Agent, FailedThinkCycleIsReportedAndTheNextOneRuns)
         float now;
         const char* line;
     } cases[] = {
-        {FailingPlayer::STD_EXCEPTION, 1.02f, "[Think Thread] the cycle of the perception @ 1.02 failed: map::at\n"},
-        {FailingPlayer::OTHER, 1.04f, "[Think Thread] the cycle of the perception @ 1.04 failed: an unknown failure\n"},
+        {FailingPlayer::STD_EXCEPTION, 1.02f,
+         "[Think Thread] the cycle of the perception @ 1.02 failed: map::at\n"},
+        {FailingPlayer::OTHER, 1.04f,
+         "[Think Thread] the cycle of the perception @ 1.04 failed: an unknown failure\n"},
     };
     for (const auto& c : cases) {
         player.failure = c.failure;
@@ -294,14 +301,20 @@ TEST(AgentProgram, CommandLine)
         {{"-t", "T)(beam 0 0 0"}, 2, " Options::parseCmdLine the team name"},
         {{"-s", "../x"}, 2, " Options::parseCmdLine the server host '../x' is refused"},
         {{"-f", "missing.conf"}, 1, "ClassException<configuration::Formation>can not open file: missing.conf: "},
-        {{"-f", "bad.conf", "-u", "4"}, 1, "ClassException<configuration::Formation> a error in the formation file.: "},
-        {{"-f", repoPath("formation.conf"), "-u", "3"}, 1,
+        {{"-f", "bad.conf", "-u", "4"},
+         1,
+         "ClassException<configuration::Formation> a error in the formation file.: "},
+        {{"-f", repoPath("formation.conf"), "-u", "3"},
+         1,
          "ClassException<configuration::Formation> can not find num 3 in the formation: "},
-        {{"-f", "robot.conf", "-u", "4"}, 1,
+        {{"-f", "robot.conf", "-u", "4"},
+         1,
          "ClassException<configuration::Configuration>The robot rsg/agent/nao/NAO.rsgis not support!: "},
-        {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "70000"}, 1,
+        {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "70000"},
+         1,
          "Agent::init()Invalid port 70000 (valid ports are 1-65535): "},
-        {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "0"}, 1,
+        {{"-f", repoPath("formation.conf"), "-u", "4", "-p", "0"},
+         1,
          "Agent::init() [off-line mode]can not open file: logs/Tarvik-4/localhost.log: "},
     };
     for (const Case& c : cases) {
@@ -329,8 +342,8 @@ TEST(AgentProgram, UnreachableServer)
         ScriptedServer gone;
         port = gone.port();
     }
-    AgentProcess agent({"-s", "127.0.0.1", "-p", std::to_string(port), "-u", "4", "-f", repoPath("formation.conf")},
-                       dir.path());
+    AgentProcess agent(
+        {"-s", "127.0.0.1", "-p", std::to_string(port), "-u", "4", "-f", repoPath("formation.conf")}, dir.path());
     ASSERT_TRUE(agent.wait(slow(10000)));
     EXPECT_EQ(agent.status(), 1);
     EXPECT_EQ(agent.err().find("Agent::init()Connect failed (connect()): "), 0u) << agent.err();
@@ -358,11 +371,11 @@ namespace {
 struct CycleStats
 {
     int cycles = 0;
-    int missing = 0; ///< perceptions without a command before the next one
-    int extra = 0;   ///< further commands in one cycle
-    int outside = 0; ///< first commands outside 10 +- 3 ms after their perception
-    int median = 0;  ///< microseconds
-    int stopMs = 0;  ///< from the close to the agent's exit
+    int missing = 0;     ///< perceptions without a command before the next one
+    int extra = 0;       ///< further commands in one cycle
+    int outside = 0;     ///< first commands outside 10 +- 3 ms after their perception
+    int median = 0;      ///< microseconds
+    int stopMs = 0;      ///< from the close to the agent's exit
     int harnessLate = 0; ///< perceptions that this test sent more than 2 ms late
     /// what other load on the machine spoilt in this session ("" = nothing):
     /// the session counts as spoilt and is run again
@@ -401,8 +414,8 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
         Clock::time_point arrival;
         // collect the commands of the previous cycle until this send is due
         while (Clock::now() < at) {
-            const int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count());
+            const int left =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count());
             if (left <= 0) {
                 break;
             }
@@ -607,7 +620,13 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
 TEST(AgentProgram, FailedStartUpSaysWhy)
 {
     const std::vector<std::string> lines = recordedLines();
-    enum Step { CLOSE_AFTER_SCENE, NO_TIME, CLOSE_AFTER_INIT, REPEATED };
+    enum Step
+    {
+        CLOSE_AFTER_SCENE,
+        NO_TIME,
+        CLOSE_AFTER_INIT,
+        REPEATED
+    };
     const struct
     {
         Step step;

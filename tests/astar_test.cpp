@@ -173,8 +173,7 @@ void PrintTo(const GraphCase& c, std::ostream* os)
 }
 
 class AStarGraph : public ::testing::TestWithParam<GraphCase>
-{
-};
+{};
 
 TEST_P(AStarGraph, FindsPath)
 {

@@ -55,7 +55,10 @@ const char* const poses = "sq\nllj3 30\trlj3 30\t\n\n"
                           "pit\nllj2 40\trlj2 -20\t\n";
 
 /** Joints as pose "houqi_kt_init" holds them (start pose on the back). */
-Sense& inBackStartPose(Sense& s) { return s.joint("llj3", 60.0f).joint("rlj3", 60.0f); }
+Sense& inBackStartPose(Sense& s)
+{
+    return s.joint("llj3", 60.0f).joint("rlj3", 60.0f);
+}
 
 class BalanceTest : public MotionTest
 {
@@ -198,8 +201,8 @@ TEST_F(BalanceTest, AcceptsAfterDebounceAndActsAfterThreeTenths)
         bool accepted, acting;
     };
     // cycles off the exact grid so that no time falls on a threshold
-    const Step steps[] = {{0.0f, false, false},   {0.045f, false, false}, {0.085f, false, false},
-                          {0.095f, true, false},  {0.205f, true, false},  {0.295f, true, false},
+    const Step steps[] = {{0.0f, false, false},  {0.045f, false, false}, {0.085f, false, false},
+                          {0.095f, true, false}, {0.205f, true, false},  {0.295f, true, false},
                           {0.305f, true, true}};
     const float t0 = 20.013f;
     KeepBalance watch;
@@ -328,8 +331,8 @@ TEST_F(BalanceTest, SideFallsEndOnTheBackOrFront)
         bool dive;
         const char* chain;
     };
-    const Case cases[] = {{9.0f, false, "squat"}, {-9.0f, false, "squat"}, {9.0f, true, "LFTLP"},
-                          {-9.0f, true, "RFTLP"}};
+    const Case cases[] = {
+        {9.0f, false, "squat"}, {-9.0f, false, "squat"}, {9.0f, true, "LFTLP"}, {-9.0f, true, "RFTLP"}};
     for (const Case& c : cases) {
         KeepBalance::resetForTest();
         KeepBalance watch;
@@ -387,7 +390,7 @@ TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)
         const char* chain;
         float counterAfter;
     };
-    const Case cases[] = {{false, "houqi_kt_init", 1}, {false, "houqi_kt_init", 2}, {false, "houqi_kt_init", 3},
+    const Case cases[] = {{false, "houqi_kt_init", 1},   {false, "houqi_kt_init", 2}, {false, "houqi_kt_init", 3},
                           {false, "houqi_kt_init_2", 0}, {false, "houqi_kt_init", 1}, {true, "houqi_kt_start", 0},
                           {false, "houqi_kt_init", 1}};
     int i = 0;
@@ -413,16 +416,11 @@ TEST_F(BalanceTest, GetUpFromFrontChainsAndCounter)
         float counterAfter;
         bool terminableInPose;
     };
-    const Case cases[] = {{"", "qianqi_kt_init", 1, false},
-                          {"", "qianqi_kt_init", 2, false},
-                          {"", "qianqi_kt_init", 3, false},
-                          {"", "pushup_kt_init", 0, false},
-                          {"", "qianqi_kt_init", 1, false},
-                          {"qianqi_kt_init", "qianqi_kt_start_init", 0, false},
-                          {"", "qianqi_kt_init", 1, false},
-                          {"", "qianqi_kt_init", 2, false},
-                          {"", "qianqi_kt_init", 3, false},
-                          {"pituipq", "qianqi_kt_init_fall_dive", 0, false}};
+    const Case cases[] = {{"", "qianqi_kt_init", 1, false}, {"", "qianqi_kt_init", 2, false},
+                          {"", "qianqi_kt_init", 3, false}, {"", "pushup_kt_init", 0, false},
+                          {"", "qianqi_kt_init", 1, false}, {"qianqi_kt_init", "qianqi_kt_start_init", 0, false},
+                          {"", "qianqi_kt_init", 1, false}, {"", "qianqi_kt_init", 2, false},
+                          {"", "qianqi_kt_init", 3, false}, {"pituipq", "qianqi_kt_init_fall_dive", 0, false}};
     int i = 0;
     for (const Case& c : cases) {
         Sense s = withAcc(0.0f, -9.0f, 1.0f);
@@ -446,7 +444,7 @@ TEST_F(BalanceTest, FirstStagesAreTerminableOnlyInTheirPose)
     EXPECT_FALSE(back.isTerminable());
     EXPECT_FALSE(front.isTerminable());
     Sense s = onBack();
-    inBackStartPose(s).joint("llj3", 60.9f); // within 1 degree
+    inBackStartPose(s).joint("llj3", 60.9f);       // within 1 degree
     s.joint("llj4", -84.0f).joint("rlj4", -96.5f); // within 7 degrees of the front start pose
     apply(s, 1.1f);
     EXPECT_TRUE(back.isTerminable());
@@ -534,8 +532,8 @@ TEST_F(BalanceTest, HoldNeverEndsByItself)
         task::Direction dir;
         const char* chain;
     };
-    const Case cases[] = {{task::RIGHT, "rightfall_pt_2_6"}, {task::LEFT, "leftfall_pt_2_6"},
-                          {task::UNKNOWN, "leftfall_pt_2_6"}};
+    const Case cases[] = {
+        {task::RIGHT, "rightfall_pt_2_6"}, {task::LEFT, "leftfall_pt_2_6"}, {task::UNKNOWN, "leftfall_pt_2_6"}};
     for (const Case& c : cases) {
         engine().resetForTest(mDir.folder() + "nao.txt", mDir.folder() + "nao_pose.txt");
         task::Task root(-1.0f, nullptr);
@@ -580,8 +578,10 @@ TEST_F(BalanceTest, RiseWithoutRollGivesWayToItsFallback)
         const char* playing; // chain asked for in the check window
         bool done;
     };
-    const Case cases[] = {{false, 60.0f, "push-upPrepared1.0", false}, {false, 20.0f, "push-upPrepared0.1", true},
-                          {true, 120.0f, "mantodea_lied2", false}, {true, 60.0f, "mantodea_lied1", true}};
+    const Case cases[] = {{false, 60.0f, "push-upPrepared1.0", false},
+                          {false, 20.0f, "push-upPrepared0.1", true},
+                          {true, 120.0f, "mantodea_lied2", false},
+                          {true, 60.0f, "mantodea_lied1", true}};
     for (const Case& c : cases) {
         engine().resetForTest(mDir.folder() + "nao.txt", mDir.folder() + "nao_pose.txt");
         apply(Sense(), 4.0f);

@@ -39,11 +39,13 @@ Head head(const boost::shared_ptr<action::Action>& a)
     return h;
 }
 
-boost::shared_ptr<action::Action> cycle() { return CameraMotion(nullptr).perform(); }
+boost::shared_ptr<action::Action> cycle()
+{
+    return CameraMotion(nullptr).perform();
+}
 
 class CameraTest : public MotionTest
-{
-};
+{};
 
 TEST_F(CameraTest, GoodViewKeepsTheHeadStill)
 {
@@ -106,8 +108,8 @@ TEST_F(CameraTest, StickToBallBand)
         float h, v, pan, tilt;
     };
     const Case cases[] = {
-        {5.0f, -20.0f, 0.0f, 0.0f},     {10.5f, -20.0f, 100.0f, 0.0f},  {-10.5f, -20.0f, -100.0f, 0.0f},
-        {10.0f, -10.0f, 0.0f, 0.0f},    {0.0f, -9.0f, 0.0f, 100.0f},    {0.0f, -31.0f, 0.0f, -100.0f},
+        {5.0f, -20.0f, 0.0f, 0.0f},   {10.5f, -20.0f, 100.0f, 0.0f}, {-10.5f, -20.0f, -100.0f, 0.0f},
+        {10.0f, -10.0f, 0.0f, 0.0f},  {0.0f, -9.0f, 0.0f, 100.0f},   {0.0f, -31.0f, 0.0f, -100.0f},
         {-10.0f, -30.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -165,9 +167,9 @@ TEST_F(CameraTest, FlagSweepLevelsTheHeadFirst)
         bool dirAfter;
     };
     const Case cases[] = {
-        {30.0f, -7.0f, false, 0.0f, 500.0f, true},  {-30.0f, 7.0f, true, 0.0f, -500.0f, false},
-        {80.0f, 0.0f, true, -500.0f, 0.0f, false},  {-71.0f, 6.0f, false, 500.0f, 0.0f, true},
-        {10.0f, 0.0f, true, 500.0f, 0.0f, true},     {10.0f, 0.0f, false, -500.0f, 0.0f, false},
+        {30.0f, -7.0f, false, 0.0f, 500.0f, true}, {-30.0f, 7.0f, true, 0.0f, -500.0f, false},
+        {80.0f, 0.0f, true, -500.0f, 0.0f, false}, {-71.0f, 6.0f, false, 500.0f, 0.0f, true},
+        {10.0f, 0.0f, true, 500.0f, 0.0f, true},   {10.0f, 0.0f, false, -500.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         Sense().at(5.0f).joint("hj1", c.pan).joint("hj2", c.tilt).apply();

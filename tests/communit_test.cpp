@@ -138,9 +138,9 @@ TEST_F(CommUnitTest, ReconnectReplacesTheLink)
 TEST_F(CommUnitTest, PortsAboveTheTcpRangeAreRefused)
 {
     for (int port : {65536, 70000}) {
-        const std::string msg = failure<ClassException<net::Socket> >([&] { cu.connect("127.0.0.1", port); });
-        EXPECT_EQ(msg, "Invalid port " + std::to_string(port) + " (valid ports are 1-65535): "
-                           + std::strerror(EINVAL));
+        const std::string msg = failure<ClassException<net::Socket>>([&] { cu.connect("127.0.0.1", port); });
+        EXPECT_EQ(msg,
+                  "Invalid port " + std::to_string(port) + " (valid ports are 1-65535): " + std::strerror(EINVAL));
         // nothing is connected: receive leaves the text alone, send does nothing
         std::string untouched = "as passed";
         cu >> untouched;
@@ -153,7 +153,7 @@ TEST_F(CommUnitTest, PortsAboveTheTcpRangeAreRefused)
 TEST_F(CommUnitTest, ConnectFailurePassesTheSocketError)
 {
     const int port = looptest::unusedPort();
-    const std::string msg = failure<ClassException<net::Socket> >([&] { cu.connect("127.0.0.1", port); });
+    const std::string msg = failure<ClassException<net::Socket>>([&] { cu.connect("127.0.0.1", port); });
     EXPECT_EQ(msg, std::string("Connect failed (connect()): ") + std::strerror(ECONNREFUSED));
 }
 
@@ -223,8 +223,7 @@ TEST_F(CommUnitTest, RecordingWritesFlushedLinesThatReplay)
     LogFolder folder;
     const std::string path = folder.file("rec.log");
     const std::string messages[] = {"(time (now 0.02))(GS (t 0.00) (pm BeforeKickOff))",
-                                    "(time (now 0.04))(See (B (pol 5.01 -0.37 -20.43)))",
-                                    "(time (now 0.06))"};
+                                    "(time (now 0.04))(See (B (pol 5.01 -0.37 -20.43)))", "(time (now 0.06))"};
 
     LoopbackPeer peer;
     cu.connect("127.0.0.1", peer.port());

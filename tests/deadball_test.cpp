@@ -61,7 +61,7 @@ protected:
     }
 
     /** The team mates the world model holds (z 0.4), the opponents none. */
-    static void team(const std::vector<std::pair<unsigned int, Vector2f> >& ours)
+    static void team(const std::vector<std::pair<unsigned int, Vector2f>>& ours)
     {
         core::WorldModel::TPlayerPosMap m;
         for (const auto& p : ours)
@@ -88,7 +88,7 @@ protected:
     float mTime;
 };
 
-core::WorldModel::TPlayerPosMap posMap(const std::vector<std::pair<unsigned int, Vector2f> >& at)
+core::WorldModel::TPlayerPosMap posMap(const std::vector<std::pair<unsigned int, Vector2f>>& at)
 {
     core::WorldModel::TPlayerPosMap m;
     for (const auto& p : at)
@@ -100,7 +100,7 @@ core::WorldModel::TPlayerPosMap posMap(const std::vector<std::pair<unsigned int,
 
 TEST(DeadBallReceiver, Table)
 {
-    typedef std::vector<std::pair<unsigned int, Vector2f> > Team;
+    typedef std::vector<std::pair<unsigned int, Vector2f>> Team;
     const struct
     {
         const char* what;
@@ -221,9 +221,11 @@ TEST_F(DeadBall, TwoPlayersTheKickerShootsAndNeverAimsAtAMissingPlayer)
     cycle("KickIn_Left");
     ASSERT_TRUE(player().dispatch());
     EXPECT_TRUE(player().isPassing());
-    ASSERT_TRUE(frontWalkSlow() || boost::dynamic_pointer_cast<task::WalkSlow>(player().root().getSecondSubTask()));
-    const boost::shared_ptr<task::WalkSlow> approach = frontWalkSlow()
-        ? frontWalkSlow() : boost::dynamic_pointer_cast<task::WalkSlow>(player().root().getSecondSubTask());
+    ASSERT_TRUE(frontWalkSlow() ||
+                boost::dynamic_pointer_cast<task::WalkSlow>(player().root().getSecondSubTask()));
+    const boost::shared_ptr<task::WalkSlow> approach =
+        frontWalkSlow() ? frontWalkSlow()
+                        : boost::dynamic_pointer_cast<task::WalkSlow>(player().root().getSecondSubTask());
     const Vector2f stand = standFor(shot, true);
     expectAt(approach->getTarget(), stand.x(), stand.y(), 1e-3f);
 
@@ -429,7 +431,8 @@ TEST_F(DeadBall, TheKickerKicksOnceAtTheRunUpPointAndOnFromTheStandPoint)
     player().dispatch();
     EXPECT_TRUE(player().isPassing());
     task::KickParameter kp = player().chooseKickType(shot, true)->calKickParameter();
-    const Vector2f stand = kp.movePos - Vector2f(0.03f * math::cosDeg(kp.bodyAng), 0.03f * math::sinDeg(kp.bodyAng));
+    const Vector2f stand =
+        kp.movePos - Vector2f(0.03f * math::cosDeg(kp.bodyAng), 0.03f * math::sinDeg(kp.bodyAng));
     bool kicked = false;
     std::size_t longest = 0;
     for (int i = 0; i < 200; ++i) {

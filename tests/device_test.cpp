@@ -93,8 +93,7 @@ TEST(Device, FieldsStartDefined)
     EXPECT_EQ(h.bounceValue() + h.minBounceVel() + h.slip() + h.softERP() + h.softCFM(), 0);
 
     sensor::RestrictedVisionSensor v;
-    EXPECT_FALSE(v.senseMyPos() || v.senseMyTrans() || v.senseLine() || v.staticSenseAxis() ||
-                 v.noise());
+    EXPECT_FALSE(v.senseMyPos() || v.senseMyTrans() || v.senseLine() || v.staticSenseAxis() || v.noise());
     EXPECT_EQ(v.getMaxHorizotalAngle(), 90);
     EXPECT_EQ(v.getMaxVerticalAngle(), 90);
     EXPECT_EQ(sensor::Sensor().getInterval(), 1u);
@@ -106,8 +105,8 @@ TEST(Device, FieldsStartDefined)
         const joint::Joint::DegreeOfFreedom& r = u.DOF(i);
         EXPECT_EQ(r.id, 0u);
         expectVec(r.axis, 0, 0, 0, 0);
-        EXPECT_EQ(r.maxMotorForce + r.lowStopDeg + r.highStopDeg + r.CFM + r.stopCFM + r.stopERP +
-                      r.fudgeFactor + r.bounce + r.maxSpeed,
+        EXPECT_EQ(r.maxMotorForce + r.lowStopDeg + r.highStopDeg + r.CFM + r.stopCFM + r.stopERP + r.fudgeFactor +
+                      r.bounce + r.maxSpeed,
                   0);
     }
     EXPECT_EQ(joint::HingeJoint().numDOF(), 1u);
@@ -242,8 +241,7 @@ TEST(Joint, MapAxis)
     expectVec(joint::Joint::mapAxis(2), 0, 0, 1, 0);
     testing::internal::CaptureStderr();
     expectVec(joint::Joint::mapAxis(3), 0, 0, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[Joint Error] : do not know the mean of axis 3\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Joint Error] : do not know the mean of axis 3\n");
 
     joint::HingeJoint h;
     h.setAxis(1);
@@ -330,8 +328,7 @@ TEST(DeviceTree, GetTheOneChildNamesTheDeviceType)
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(bone->getTheOneChild<Body>(false), first);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "getTheOneChild lshank has 2 N5robot6device4BodyE\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "getTheOneChild lshank has 2 N5robot6device4BodyE\n");
     testing::internal::CaptureStderr();
     EXPECT_NE(bone->getTheOneChild<joint::Joint>(false), nullptr);
     EXPECT_EQ(bone->getTheOneChild<sensor::Sensor>(false), nullptr);

@@ -18,8 +18,7 @@ inline void expectVec(const math::Vector3f& v, float x, float y, float z, float 
 }
 
 // The rotations and the positions of a and b agree.
-inline void expectSamePose(const math::TransMatrixf& a, const math::TransMatrixf& b,
-                           float tol = 1e-5f)
+inline void expectSamePose(const math::TransMatrixf& a, const math::TransMatrixf& b, float tol = 1e-5f)
 {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {

@@ -87,7 +87,7 @@ TEST_F(FixedAngleTraceTest, FrameTimingAndMovingOn)
     EXPECT_EQ(engine().currentTaskName(), "a2");
     EXPECT_TRUE(engine().isStartNextTask());
     EXPECT_NEAR(speed(a, "llj3"), 100.0f, 0.1f); // 30 degrees in 0.3 s
-    EXPECT_FLOAT_EQ(speed(a, "rlj3"), 0.0f);      // pb does not hold rlj3
+    EXPECT_FLOAT_EQ(speed(a, "rlj3"), 0.0f);     // pb does not hold rlj3
 
     // a 0.3 s frame started at 10.2 holds up to 10.495 and moves on after it
     at(10.49f);
@@ -189,7 +189,7 @@ TEST_F(FixedAngleTraceTest, MirroredPartialPoseMovesOnlyItsOwnJoints)
     Sense().at(3.0f).allJoints(0.0f).joint("llj3", 10.0f).joint("rlj3", 5.0f).apply();
     boost::shared_ptr<action::Action> a = engine().controlPreferThan("mirrorpart", "*");
     EXPECT_NEAR(speed(a, "rlj3"), 30.0f, 1e-2f); // 5 -> 20 in 0.5 s
-    EXPECT_FLOAT_EQ(speed(a, "llj3"), 0.0f);      // not in the mirrored pose: held
+    EXPECT_FLOAT_EQ(speed(a, "llj3"), 0.0f);     // not in the mirrored pose: held
     EXPECT_EQ(engine().desiredPose().jointMap().size(), 1u);
 }
 
@@ -228,9 +228,9 @@ TEST_F(FixedAngleTraceTest, PoseReachedAcrossPlusMinus180)
         bool reached;
     };
     const Case cases[] = {
-        {"nosuch", 0.0f, 0.0f, 0.0f, 1.0f, true},  {"pempty", 0.0f, 0.0f, 0.0f, 1.0f, true},
-        {"pa", 0.0f, 10.0f, 20.0f, 0.0f, true},    {"pa", 0.0f, 12.0f, 20.0f, 2.0f, true},
-        {"pa", 0.0f, 12.5f, 20.0f, 2.0f, false},   {"pwrap", -179.0f, 0.0f, 0.0f, 2.0f, true},
+        {"nosuch", 0.0f, 0.0f, 0.0f, 1.0f, true},    {"pempty", 0.0f, 0.0f, 0.0f, 1.0f, true},
+        {"pa", 0.0f, 10.0f, 20.0f, 0.0f, true},      {"pa", 0.0f, 12.0f, 20.0f, 2.0f, true},
+        {"pa", 0.0f, 12.5f, 20.0f, 2.0f, false},     {"pwrap", -179.0f, 0.0f, 0.0f, 2.0f, true},
         {"pwrap", -179.0f, 0.0f, 0.0f, 1.9f, false}, {"pwrap", 176.5f, 0.0f, 0.0f, 2.0f, false},
     };
     for (const Case& c : cases) {
@@ -314,16 +314,26 @@ TEST(FixedAngleTraceReader, BlocksOfFrames)
     };
     const Case cases[] = {
         {"one data line", "a\npa 0.2 1 3 b 1\n", true, {{"a", "pa 0.2 1 3 b 1"}}},
-        {"data over lines with a comment between", "# head\na\npa 0.2\n# between\n1 3 b 1\n\n", true,
+        {"data over lines with a comment between",
+         "# head\na\npa 0.2\n# between\n1 3 b 1\n\n",
+         true,
          {{"a", "pa 0.2 1 3 b 1"}}},
-        {"a later block reads over the fields it has", "a\npa 0.2 1 3 b 1\n\na\npq 0.5\n\n", true,
+        {"a later block reads over the fields it has",
+         "a\npa 0.2 1 3 b 1\n\na\npq 0.5\n\n",
+         true,
          {{"a", "pq 0.5 1 3 b 1"}}},
-        {"a last name line with a line end", "a\npa 0.2 1 3 b 1\n\nz\n", true,
+        {"a last name line with a line end",
+         "a\npa 0.2 1 3 b 1\n\nz\n",
+         true,
          {{"a", "pa 0.2 1 3 b 1"}, {"z", " 0 0 0  0"}}},
         {"a last name line without a line end", "a\npa 0.2 1 3 b 1\n\nz", false, {{"a", "pa 0.2 1 3 b 1"}}},
-        {"carriage returns", "a\r\npa 0.2 1 3 b 1\r\n\r\nc\r\npc 1 0 0 null 0\r\n", true,
+        {"carriage returns",
+         "a\r\npa 0.2 1 3 b 1\r\n\r\nc\r\npc 1 0 0 null 0\r\n",
+         true,
          {{"a", "pa 0.2 1 3 b 1"}, {"c", "pc 1 0 0 null 0"}}},
-        {"a separator of blanks", "a\npa 0.2 1 3 b 1\n  \t\nc\npc 1 0 0 null 0\n", true,
+        {"a separator of blanks",
+         "a\npa 0.2 1 3 b 1\n  \t\nc\npc 1 0 0 null 0\n",
+         true,
          {{"a", "pa 0.2 1 3 b 1"}, {"c", "pc 1 0 0 null 0"}}},
         {"a field that does not read keeps the rest", "a\npa x 1 3 b 1\n", true, {{"a", "pa 0 0 0  0"}}},
     };

@@ -43,9 +43,9 @@ private:
     std::string mPath;
 };
 
-const char* const all_keys[] = {"robot", "type", "beforeKickOffBeam", "ourGoalBeam", "oppGoalBeam",
-                                "oppGoalKick", "home", "attack", "defend", "attraction",
-                                "xRange", "yRange", "behindBall"};
+const char* const all_keys[] = {
+    "robot",  "type",   "beforeKickOffBeam", "ourGoalBeam", "oppGoalBeam", "oppGoalKick", "home",
+    "attack", "defend", "attraction",        "xRange",      "yRange",      "behindBall"};
 
 std::string shippedPath()
 {
@@ -82,11 +82,10 @@ std::string loadError(Formation& f, const std::string& text, std::string* out = 
     return msg;
 }
 
-const std::string full_entry =
-    "(robot rsg/agent/nao/nao.rsg)(type PT_GOALKEEPER)(beforeKickOffBeam -10 0 0)"
-    "(ourGoalBeam -9 0 0)(oppGoalBeam -8 0 0)(oppGoalKick -7 0 0)"
-    "(home -10 0 0)(attack -9 0 0)(defend -10 0 0)(attraction 0.1 0.1)"
-    "(xRange -10.5 -9)(yRange -1 1)(behindBall 0)";
+const std::string full_entry = "(robot rsg/agent/nao/nao.rsg)(type PT_GOALKEEPER)(beforeKickOffBeam -10 0 0)"
+                               "(ourGoalBeam -9 0 0)(oppGoalBeam -8 0 0)(oppGoalKick -7 0 0)"
+                               "(home -10 0 0)(attack -9 0 0)(defend -10 0 0)(attraction 0.1 0.1)"
+                               "(xRange -10.5 -9)(yRange -1 1)(behindBall 0)";
 
 } // namespace
 
@@ -154,7 +153,8 @@ TEST(Formation, Shipped2v2KeeperStaysInItsAreaAndBeamsAvoidTheCentreCircle)
     const Formation::TPlayerDataMap& players = f.formations().find("2v2")->second;
     // every type in the file is a known name (an unknown one reads as PT_NULL)
     const std::string text = readShippedText();
-    for (std::string::size_type at = text.find("(type "); at != std::string::npos; at = text.find("(type ", at + 1)) {
+    for (std::string::size_type at = text.find("(type "); at != std::string::npos;
+         at = text.find("(type ", at + 1)) {
         const std::string name = text.substr(at + 6, text.find(')', at) - at - 6);
         EXPECT_NE(f.getPlayerTypeByStr(name), Formation::PT_NULL) << name;
     }
@@ -163,7 +163,8 @@ TEST(Formation, Shipped2v2KeeperStaysInItsAreaAndBeamsAvoidTheCentreCircle)
     for (const auto& p : players) {
         const Formation::FormationData& d = p.second;
         SCOPED_TRACE("player " + std::to_string(p.first));
-        for (const Vector3f& beam : {d.beforeKickOffBeam, d.beforeKickOffBeam + offset, d.ourGoalBeam, d.oppGoalBeam}) {
+        for (const Vector3f& beam :
+             {d.beforeKickOffBeam, d.beforeKickOffBeam + offset, d.ourGoalBeam, d.oppGoalBeam}) {
             EXPECT_LT(beam.x(), 0.0f);
             EXPECT_GT(std::hypot(beam.x(), beam.y()), 2.0f) << "outside the centre circle";
         }
@@ -249,8 +250,10 @@ TEST(Formation, MalformedFilesAreFormationErrors)
         {"(formation 2v2 (player 99999999999))", "ClassException<Formation>3", " can not get the player "},
         {"(formation 2v2 (player 1 (shirt 7)))", "ClassException<Formation>4", " a error in the formation file."},
         {"(formation 2v2 (player 1 (home 1 2)))", "ClassException<Formation>4", " a error in the formation file."},
-        {"(formation 2v2 (player 1 (home x 0 0)))", "ClassException<Formation>4", " a error in the formation file."},
-        {"(formation 2v2 (player 1 (xRange 1 1e999x)))", "ClassException<Formation>4", " a error in the formation file."},
+        {"(formation 2v2 (player 1 (home x 0 0)))", "ClassException<Formation>4",
+         " a error in the formation file."},
+        {"(formation 2v2 (player 1 (xRange 1 1e999x)))", "ClassException<Formation>4",
+         " a error in the formation file."},
         {"(formation 2v2 (player 1 robot))", "ClassException<Formation>4", " a error in the formation file."},
         {"(formation 2v2 (player 1 (home 1 2 3))))(formation 3v3)", "ClassException<Formation>4",
          " a error in the formation file."},
@@ -269,7 +272,8 @@ TEST(Formation, MalformedFilesAreFormationErrors)
 // Hostile files end in a formation error, never in a crash or a beam of nan.
 TEST(Formation, HostileFilesAreRefused)
 {
-    const std::string deep = "(formation 2v2 (player 1 " + std::string(200000, '(') + std::string(200000, ')') + "))";
+    const std::string deep =
+        "(formation 2v2 (player 1 " + std::string(200000, '(') + std::string(200000, ')') + "))";
     std::string longList = "(formation 2v2 (player 1 (home 1 2 3))";
     for (int k = 0; k < 200000; ++k)
         longList += " x";
@@ -281,11 +285,14 @@ TEST(Formation, HostileFilesAreRefused)
         std::string text;
         const char* message;
     } cases[] = {
-        {"nan position", "(formation 2v2 (player 1 (home nan 0 0)))", " a number in the formation file is not finite."},
+        {"nan position", "(formation 2v2 (player 1 (home nan 0 0)))",
+         " a number in the formation file is not finite."},
         {"infinite beam", "(formation 2v2 (player 1 (beforeKickOffBeam inf -inf 0)))",
          " a number in the formation file is not finite."},
-        {"nan range", "(formation 2v2 (player 1 (xRange 0 nan)))", " a number in the formation file is not finite."},
-        {"nan distance", "(formation 2v2 (player 1 (behindBall -nan)))", " a number in the formation file is not finite."},
+        {"nan range", "(formation 2v2 (player 1 (xRange 0 nan)))",
+         " a number in the formation file is not finite."},
+        {"nan distance", "(formation 2v2 (player 1 (behindBall -nan)))",
+         " a number in the formation file is not finite."},
         {"200,000 nested lists", deep, " a error in the formation file."},
         {"200,000 elements in one list", longList, " can not get the player "},
         {"more than 1 MB", large, " the formation file "},
@@ -351,10 +358,9 @@ TEST(Formation, StrategicPosition)
         {Formation::FT_ATTACK_MIDDLE, 4, 3, 3, 2},     // attack base
         {Formation::FT_ATTACK_LEFT, 2.5f, 3, 1.5f, 2}, // held 1 m behind the ball
         {Formation::FT_HOME, 4, 3, 2, 1.5f},           // home base
-        {Formation::FT_NULL, 4, 3, 2, 1.5f},
-        {Formation::FT_DEFEND_RIGHT, 4, 3, 0, 1},      // defend base
-        {Formation::FT_HOME, 40, 30, 10, 5},           // clamped to the ranges
-        {Formation::FT_HOME, -9.5f, -30, -10.5f, -5},  // behind the ball wins over the lower bound
+        {Formation::FT_NULL, 4, 3, 2, 1.5f},           {Formation::FT_DEFEND_RIGHT, 4, 3, 0, 1}, // defend base
+        {Formation::FT_HOME, 40, 30, 10, 5},          // clamped to the ranges
+        {Formation::FT_HOME, -9.5f, -30, -10.5f, -5}, // behind the ball wins over the lower bound
     };
     for (const Case& c : cases) {
         const Vector3f p = Formation::calStrategicPosition(d, Vector3f(c.bx, c.by, 0), c.ft);

@@ -46,9 +46,9 @@ TEST(Line2, CoefficientsFromPoints)
     const Case cases[] = {
         {{0, 0}, {2, 2}, 1, -1, 0},
         {{1, 0}, {1, 5}, 0, 1, -1},
-        {{3, 4}, {3, 4}, 0, 1, -3},         // equal points: the vertical line through them
-        {{0, 1}, {2, 0}, 1, 0.5f, -1},      // y = -x/2 + 1
-        {{5, 2}, {-5, 2}, 1, 0, -2},        // horizontal, built right to left
+        {{3, 4}, {3, 4}, 0, 1, -3},               // equal points: the vertical line through them
+        {{0, 1}, {2, 0}, 1, 0.5f, -1},            // y = -x/2 + 1
+        {{5, 2}, {-5, 2}, 1, 0, -2},              // horizontal, built right to left
         {{1, 0}, {1.00005f, 7}, 0, 1, -1.00005f}, // closer than 1e-4 in x: vertical
     };
     for (const Case& c : cases) {
@@ -180,12 +180,8 @@ TEST(Line2, Angle)
         float deg;
     };
     const Case cases[] = {
-        {Line2f({0, 0}, {1, 1}), 45},
-        {Line2f({0, 0}, {1, -1}), -45},
-        {Line2f({1, 0}, {1, 5}), 90},
-        {Line2f(-1, 1, 0), 45},
-        {Line2f({0, 0}, {1, 0}), 0},
-        {Line2f(0.00005f, 1, 0), 90},
+        {Line2f({0, 0}, {1, 1}), 45}, {Line2f({0, 0}, {1, -1}), -45}, {Line2f({1, 0}, {1, 5}), 90},
+        {Line2f(-1, 1, 0), 45},       {Line2f({0, 0}, {1, 0}), 0},    {Line2f(0.00005f, 1, 0), 90},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(c.l.getAngle(), c.deg, 1e-4f);
@@ -363,8 +359,7 @@ void PrintTo(const CutCase& c, std::ostream* os)
 }
 
 class VoronoiCut : public ::testing::TestWithParam<CutCase>
-{
-};
+{};
 
 TEST_P(VoronoiCut, KeepsTheInnerPointsSide)
 {

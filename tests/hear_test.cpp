@@ -23,8 +23,7 @@ using serversetting::TI_LEFT;
 using serversetting::TI_NULL;
 using serversetting::TI_RIGHT;
 
-namespace
-{
+namespace {
 
 struct HearResult
 {
@@ -242,13 +241,13 @@ TEST(MessageCodec, StatusSentenceRefusesMalformedBodies)
     const char* texts[] = {
         "",
         "L3,",
-        "L3,SCA1125A50D5040",   // fifteen characters
-        "L3,XCA1125A50D50400",  // not S
-        "L3,SCB1125A50D50400",  // third not A
-        "L3,SCA1K25A50D50400",  // hundreds letter beyond J
-        "L3,SCA11x5A50D50400",  // tens not a digit
-        "L3,SCA1125A50D5040x",  // units not a digit
-        "LSCA1125A50D50400",    // no comma and short: no body at all
+        "L3,SCA1125A50D5040",  // fifteen characters
+        "L3,XCA1125A50D50400", // not S
+        "L3,SCB1125A50D50400", // third not A
+        "L3,SCA1K25A50D50400", // hundreds letter beyond J
+        "L3,SCA11x5A50D50400", // tens not a digit
+        "L3,SCA1125A50D5040x", // units not a digit
+        "LSCA1125A50D50400",   // no comma and short: no body at all
     };
     for (const char* text : texts) {
         Message m;
@@ -266,7 +265,7 @@ TEST(MessageFraming, StampIsTheHundredthsOfTheGameTime)
         float time;
         unsigned int stamp;
     };
-    const Case cases[] = {{12.345f, 34}, {7.0f, 0}, {5.02f, 2}, {0.53f, 53}, {0.59f, 59},
+    const Case cases[] = {{12.345f, 34}, {7.0f, 0}, {5.02f, 2},   {0.53f, 53},  {0.59f, 59},
                           {1.06f, 6},    {0.0f, 0}, {99.99f, 99}, {299.98f, 98}};
     for (const Case& c : cases)
         EXPECT_EQ(c.stamp, Message::timeStamp(c.time)) << c.time;
@@ -348,8 +347,7 @@ TEST(Hear, AgeTableOfTheLeftSide)
     EXPECT_TRUE(hear("(hear 5.02 self L95,SD0AAB)", TI_LEFT).accepted);
 }
 
-namespace
-{
+namespace {
 float clockOfTheWorldModel()
 {
     return 99.5f;
@@ -478,8 +476,7 @@ TEST(Hear, RecordKeepsOnlyAcceptedTeamTalk)
 
 // ------------------------------------------------- recorded hear lists
 
-namespace
-{
+namespace {
 
 /// hundredths of a two-decimal time text, read as digits
 long textHundredths(const std::string& text)

@@ -51,8 +51,7 @@ std::string setUpError(F build)
 }
 
 /** Copies the real Nao's scene files into @p dir, replacing @p from by @p to in @p file. */
-void copyNaoChanging(const SceneDir& dir, const std::string& file, const std::string& from,
-                     const std::string& to)
+void copyNaoChanging(const SceneDir& dir, const std::string& file, const std::string& from, const std::string& to)
 {
     const std::string folder = "rsg/agent/nao/";
     for (const auto& entry : std::filesystem::directory_iterator(realDataFolder() + folder)) {
@@ -74,11 +73,15 @@ void copyNaoChanging(const SceneDir& dir, const std::string& file, const std::st
 std::string hingeBone(const std::string& name, const std::string& attach, const std::string& sensor,
                       const std::string& effector)
 {
-    return "  (nd Transform (setName " + name + ") (setLocalPos 0 0 -0.1)\n"
+    return "  (nd Transform (setName " + name +
+           ") (setLocalPos 0 0 -0.1)\n"
            "    (nd Body (setName b) (setBoxTotal 0.5 0.1 0.1 0.1))\n"
-           "    (nd HingeJoint (attach " + attach + ") (setAxis 1 0 0)\n"
+           "    (nd HingeJoint (attach " +
+           attach +
+           ") (setAxis 1 0 0)\n"
            "      (setLowStopDeg 0 -90) (setHighStopDeg 0 90)\n"
-           "      (nd HingePerceptor (setName " + sensor + ")) (nd HingeEffector (setName " + effector + "))))\n";
+           "      (nd HingePerceptor (setName " +
+           sensor + ")) (nd HingeEffector (setName " + effector + "))))\n";
 }
 
 std::string scene(const std::string& bones)
@@ -96,9 +99,9 @@ std::string scene(const std::string& bones)
 TEST(NaoModel, BonesInFileOrder)
 {
     static const char* const names[] = {
-        "body", "neck", "head", "rshoulder", "rupperarm", "relbow", "rlowerarm",
-        "lshoulder", "lupperarm", "lelbow", "llowerarm", "rhip1", "rhip2", "rthigh",
-        "rshank", "rankle", "rfoot", "lhip1", "lhip2", "lthigh", "lshank", "lankle", "lfoot",
+        "body",      "neck",   "head",      "rshoulder", "rupperarm", "relbow", "rlowerarm", "lshoulder",
+        "lupperarm", "lelbow", "llowerarm", "rhip1",     "rhip2",     "rthigh", "rshank",    "rankle",
+        "rfoot",     "lhip1",  "lhip2",     "lthigh",    "lshank",    "lankle", "lfoot",
     };
     ASSERT_EQ(nao().boneCount(), 23u);
     for (unsigned id = 0; id < 23; ++id) {
@@ -118,13 +121,15 @@ TEST(NaoModel, BonesInFileOrder)
 
 TEST(NaoModel, BoneTreeFollowsTheJoints)
 {
-    static const struct { const char* bone; const char* mother; } links[] = {
-        { "neck", "body" },          { "head", "neck" },
-        { "rshoulder", "body" },     { "rupperarm", "rshoulder" }, { "relbow", "rupperarm" },
-        { "rlowerarm", "relbow" },   { "lshoulder", "body" },      { "llowerarm", "lelbow" },
-        { "rhip1", "body" },         { "rhip2", "rhip1" },         { "rthigh", "rhip2" },
-        { "rshank", "rthigh" },      { "rankle", "rshank" },       { "rfoot", "rankle" },
-        { "lhip1", "body" },         { "lfoot", "lankle" },
+    static const struct
+    {
+        const char* bone;
+        const char* mother;
+    } links[] = {
+        {"neck", "body"},        {"head", "neck"},        {"rshoulder", "body"}, {"rupperarm", "rshoulder"},
+        {"relbow", "rupperarm"}, {"rlowerarm", "relbow"}, {"lshoulder", "body"}, {"llowerarm", "lelbow"},
+        {"rhip1", "body"},       {"rhip2", "rhip1"},      {"rthigh", "rhip2"},   {"rshank", "rthigh"},
+        {"rankle", "rshank"},    {"rfoot", "rankle"},     {"lhip1", "body"},     {"lfoot", "lankle"},
     };
     for (const auto& link : links) {
         std::shared_ptr<const Bone> bone = nao().getBone(link.bone);
@@ -134,8 +139,9 @@ TEST(NaoModel, BoneTreeFollowsTheJoints)
     }
     // the torso's children in the order they were attached
     std::vector<std::string> children;
-    for (const auto& c : nao().getBone(0u)->children()) children.push_back(c->name());
-    EXPECT_EQ(children, (std::vector<std::string>{ "neck", "rshoulder", "lshoulder", "rhip1", "lhip1" }));
+    for (const auto& c : nao().getBone(0u)->children())
+        children.push_back(c->name());
+    EXPECT_EQ(children, (std::vector<std::string>{"neck", "rshoulder", "lshoulder", "rhip1", "lhip1"}));
 
     // the knee's frames: the joint at the anchor of the shank, the shank
     // 0.125 m below the thigh
@@ -152,15 +158,15 @@ TEST(NaoModel, BoneTreeFollowsTheJoints)
 TEST(NaoModel, JointIdsAndNameTables)
 {
     // ids in pre-order of the bone tree: head, right arm, left arm, right leg, left leg
-    std::vector<std::string> sensors = { "hj1", "hj2" };
-    std::vector<std::string> effectors = { "he1", "he2" };
-    for (const char* side : { "r", "l" }) {
+    std::vector<std::string> sensors = {"hj1", "hj2"};
+    std::vector<std::string> effectors = {"he1", "he2"};
+    for (const char* side : {"r", "l"}) {
         for (int i = 1; i <= 4; ++i) {
             sensors.push_back(std::string(side) + "aj" + std::to_string(i));
             effectors.push_back(std::string(side) + "ae" + std::to_string(i));
         }
     }
-    for (const char* side : { "r", "l" }) {
+    for (const char* side : {"r", "l"}) {
         for (int i = 1; i <= 6; ++i) {
             sensors.push_back(std::string(side) + "lj" + std::to_string(i));
             effectors.push_back(std::string(side) + "le" + std::to_string(i));
@@ -177,16 +183,19 @@ TEST(NaoModel, JointIdsAndNameTables)
     }
 
     // the joint id constants name the joints of the real numbering
-    static const struct { int jid; const char* sensor; } constants[] = {
-        { Nao::JID_NECK, "hj1" },       { Nao::JID_HEAD, "hj2" },
-        { Nao::JID_RSHOULDER, "raj1" }, { Nao::JID_RUPPERARM, "raj2" },
-        { Nao::JID_RELBOW, "raj3" },    { Nao::JID_RLOWERARM, "raj4" },
-        { Nao::JID_LSHOULDER, "laj1" }, { Nao::JID_LUPPERARM, "laj2" },
-        { Nao::JID_LELBOW, "laj3" },    { Nao::JID_LLOWERARM, "laj4" },
-        { Nao::JID_RHIP1, "rlj1" },     { Nao::JID_RHIP2, "rlj2" },  { Nao::JID_RTHIGH, "rlj3" },
-        { Nao::JID_RSHANK, "rlj4" },    { Nao::JID_RANKLE, "rlj5" }, { Nao::JID_RFOOT, "rlj6" },
-        { Nao::JID_LHIP1, "llj1" },     { Nao::JID_LHIP2, "llj2" },  { Nao::JID_LTHIGH, "llj3" },
-        { Nao::JID_LSHANK, "llj4" },    { Nao::JID_LANKLE, "llj5" }, { Nao::JID_LFOOT, "llj6" },
+    static const struct
+    {
+        int jid;
+        const char* sensor;
+    } constants[] = {
+        {Nao::JID_NECK, "hj1"},       {Nao::JID_HEAD, "hj2"},       {Nao::JID_RSHOULDER, "raj1"},
+        {Nao::JID_RUPPERARM, "raj2"}, {Nao::JID_RELBOW, "raj3"},    {Nao::JID_RLOWERARM, "raj4"},
+        {Nao::JID_LSHOULDER, "laj1"}, {Nao::JID_LUPPERARM, "laj2"}, {Nao::JID_LELBOW, "laj3"},
+        {Nao::JID_LLOWERARM, "laj4"}, {Nao::JID_RHIP1, "rlj1"},     {Nao::JID_RHIP2, "rlj2"},
+        {Nao::JID_RTHIGH, "rlj3"},    {Nao::JID_RSHANK, "rlj4"},    {Nao::JID_RANKLE, "rlj5"},
+        {Nao::JID_RFOOT, "rlj6"},     {Nao::JID_LHIP1, "llj1"},     {Nao::JID_LHIP2, "llj2"},
+        {Nao::JID_LTHIGH, "llj3"},    {Nao::JID_LSHANK, "llj4"},    {Nao::JID_LANKLE, "llj5"},
+        {Nao::JID_LFOOT, "llj6"},
     };
     for (const auto& c : constants) {
         EXPECT_EQ(nao().getJointSensorName(c.jid), c.sensor);
@@ -222,18 +231,21 @@ TEST(NaoModel, PerceptorTablesAndMisses)
     EXPECT_EQ(&nao().getJointSensorName(99), &nao().getGyroRateName(7)); // one shared string
 
     // an id stored under two names gives the name that sorts first
-    Humanoid::TSensorNameIdMap table = { { "zeta", 3 }, { "alpha", 3 }, { "mid", 4 } };
+    Humanoid::TSensorNameIdMap table = {{"zeta", 3}, {"alpha", 3}, {"mid", 4}};
     EXPECT_EQ(Humanoid::findSensorNameById(table, 3), "alpha");
     EXPECT_EQ(Humanoid::findSensorIdByName(table, "mid"), 4);
 }
 
 TEST(NaoModel, SkeletonMap)
 {
-    static const struct { Humanoid::ESkeleton part; unsigned id; } parts[] = {
-        { Humanoid::TORSO, 0 },    { Humanoid::HEAD, 2 },     { Humanoid::L_HAND, 10 },
-        { Humanoid::R_HAND, 6 },   { Humanoid::L_HIP, 17 },   { Humanoid::R_HIP, 11 },
-        { Humanoid::L_THIGH, 19 }, { Humanoid::R_THIGH, 13 }, { Humanoid::L_SHANK, 20 },
-        { Humanoid::R_SHANK, 14 }, { Humanoid::L_FOOT, 22 },  { Humanoid::R_FOOT, 16 },
+    static const struct
+    {
+        Humanoid::ESkeleton part;
+        unsigned id;
+    } parts[] = {
+        {Humanoid::TORSO, 0},    {Humanoid::HEAD, 2},     {Humanoid::L_HAND, 10},  {Humanoid::R_HAND, 6},
+        {Humanoid::L_HIP, 17},   {Humanoid::R_HIP, 11},   {Humanoid::L_THIGH, 19}, {Humanoid::R_THIGH, 13},
+        {Humanoid::L_SHANK, 20}, {Humanoid::R_SHANK, 14}, {Humanoid::L_FOOT, 22},  {Humanoid::R_FOOT, 16},
     };
     for (const auto& p : parts) {
         EXPECT_EQ(nao().getBoneId(p.part), p.id);
@@ -285,8 +297,7 @@ TEST(HumanoidModel, NumbersHingesAndUniversalJoints)
         "  (nd Transform (setName marker))\n" + // no body: no bone, no id
         hingeBone("a", "../b ../../torso/b", "pa", "ea") +
         // the mother's body named first: hangs under a all the same
-        hingeBone("b1", "../../a/b ../b", "pb", "eb") +
-        hingeBone("c", "../b ../../b1/b", "pc", "ec") +
+        hingeBone("b1", "../../a/b ../b", "pb", "eb") + hingeBone("c", "../b ../../b1/b", "pc", "ec") +
         "  (nd Transform (setName u)\n"
         "    (nd Body (setName b) (setBoxTotal 0.25 0.1 0.1 0.1))\n"
         "    (nd UniversalJoint (attach ../b ../../c/b) (setAxis1 1 0 0) (setAxis2 0 1 0)\n"
@@ -296,9 +307,10 @@ TEST(HumanoidModel, NumbersHingesAndUniversalJoints)
     dir.write("rsg/test/chain.rsg", scene(bones));
     SceneModel model("rsg/test/chain.rsg", dir.folder());
 
-    const std::vector<std::string> names = { "torso", "a", "b1", "c", "u", "h" };
+    const std::vector<std::string> names = {"torso", "a", "b1", "c", "u", "h"};
     ASSERT_EQ(model.boneCount(), names.size());
-    for (unsigned id = 0; id < names.size(); ++id) EXPECT_EQ(model.getBone(id)->name(), names[id]);
+    for (unsigned id = 0; id < names.size(); ++id)
+        EXPECT_EQ(model.getBone(id)->name(), names[id]);
     EXPECT_EQ(model.getBone("b1")->parent()->name(), "a");
 
     EXPECT_EQ(model.degreeOfFreedom(), 6u);
@@ -309,9 +321,9 @@ TEST(HumanoidModel, NumbersHingesAndUniversalJoints)
     EXPECT_EQ(model.getJointSensorId("pu'"), 4);
     EXPECT_EQ(model.getJointSensorId("ph"), 5);
     EXPECT_EQ(model.getJointSensorName(4), "pu'");
-    EXPECT_EQ(model.getUniversalJointEffectors(), (Humanoid::TEffectorIdNameMap{ { 3, "eu" } }));
+    EXPECT_EQ(model.getUniversalJointEffectors(), (Humanoid::TEffectorIdNameMap{{3, "eu"}}));
     EXPECT_EQ(model.getHingeJointEffectors(),
-              (Humanoid::TEffectorIdNameMap{ { 0, "ea" }, { 1, "eb" }, { 2, "ec" }, { 5, "eh" } }));
+              (Humanoid::TEffectorIdNameMap{{0, "ea"}, {1, "eb"}, {2, "ec"}, {5, "eh"}}));
     EXPECT_FLOAT_EQ(model.getDOFs().at(4).lowStopDeg, -20);
     EXPECT_FLOAT_EQ(model.getTotalMass(), 1 + 4 * 0.5f + 0.25f);
 
@@ -320,8 +332,8 @@ TEST(HumanoidModel, NumbersHingesAndUniversalJoints)
     Humanoid::TBoneRoute route;
     EXPECT_FALSE(model.findRoute(Humanoid::TORSO, Humanoid::L_FOOT, route));
     TJointAngles angles;
-    EXPECT_FALSE(model.legInverseKinematics(true, math::TransMatrixf().identity(),
-                                            math::TransMatrixf().identity(), angles));
+    EXPECT_FALSE(model.legInverseKinematics(true, math::TransMatrixf().identity(), math::TransMatrixf().identity(),
+                                            angles));
     EXPECT_TRUE(angles.empty());
 }
 
@@ -330,15 +342,19 @@ TEST(HumanoidModel, NumbersHingesAndUniversalJoints)
 
 TEST(HumanoidModel, BoneThatCannotAttachIsAnError)
 {
-    static const struct { const char* bones; const char* error; } cases[] = {
+    static const struct
+    {
+        const char* bones;
+        const char* error;
+    } cases[] = {
         // a second body without a joint has nothing to hang on
-        { "  (nd Transform (setName y0) (nd Body (setName b) (setBoxTotal 1 0.1 0.1 0.1)))\n",
-          "can not attach y0 to properly body." },
+        {"  (nd Transform (setName y0) (nd Body (setName b) (setBoxTotal 1 0.1 0.1 0.1)))\n",
+         "can not attach y0 to properly body."},
         // a joint whose other body belongs to no bone
-        { "  (nd Body (setName loose) (setBoxTotal 1 0.1 0.1 0.1))\n"
-          "  (nd Transform (setName x) (nd Body (setName b) (setBoxTotal 1 0.1 0.1 0.1))\n"
-          "    (nd HingeJoint (attach ../b ../../loose) (setAxis 1 0 0)))\n",
-          "can not attach x to properly body." },
+        {"  (nd Body (setName loose) (setBoxTotal 1 0.1 0.1 0.1))\n"
+         "  (nd Transform (setName x) (nd Body (setName b) (setBoxTotal 1 0.1 0.1 0.1))\n"
+         "    (nd HingeJoint (attach ../b ../../loose) (setAxis 1 0 0)))\n",
+         "can not attach x to properly body."},
     };
     for (const auto& c : cases) {
         SceneDir dir;
@@ -380,7 +396,7 @@ TEST(SoccerBotModel, TablesWithoutBodyParts)
 {
     SoccerBot056 bot056(realDataFolder());
     SoccerBot058 bot058(realDataFolder());
-    for (const Humanoid* bot : { static_cast<const Humanoid*>(&bot056), static_cast<const Humanoid*>(&bot058) }) {
+    for (const Humanoid* bot : {static_cast<const Humanoid*>(&bot056), static_cast<const Humanoid*>(&bot058)}) {
         EXPECT_EQ(bot->getBoneId(Humanoid::TORSO), NO_BONE);
         EXPECT_FALSE(bot->getBone(Humanoid::TORSO));
         EXPECT_EQ(bot->getGyroRateId("torso"), 0);

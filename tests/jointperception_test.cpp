@@ -23,8 +23,7 @@ using perception::JointPerception;
 using perception_test::ParsedMessage;
 using robot::humanoid::Humanoid;
 
-namespace
-{
+namespace {
 
 std::string dataFolder()
 {
@@ -347,9 +346,8 @@ TEST_F(NaoJoints, MirrorSwapsLimbsAndNegatesRollAndYaw)
         unsigned int b;
         bool negate;
     };
-    const Pair pairs[] = {{2, 6, false},   {3, 7, true},    {4, 8, true},    {5, 9, true},
-                          {10, 16, false}, {11, 17, true},  {12, 18, false}, {13, 19, false},
-                          {14, 20, false}, {15, 21, true}};
+    const Pair pairs[] = {{2, 6, false},  {3, 7, true},    {4, 8, true},    {5, 9, true},    {10, 16, false},
+                          {11, 17, true}, {12, 18, false}, {13, 19, false}, {14, 20, false}, {15, 21, true}};
 
     JointPerception pose;
     for (unsigned int id = 0; id < 22; ++id)
@@ -546,8 +544,7 @@ TEST_F(NaoJoints, LookupsAndSingleJoints)
 
 // ----------------------------------------------------- universal joints
 
-namespace
-{
+namespace {
 
 /// the SoccerBot056, whose arms hang on universal joints, as the robot
 class UniversalJoints : public NaoJoints

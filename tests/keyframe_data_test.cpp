@@ -26,13 +26,39 @@ const std::string taskFile = std::string(LORVANE_SOURCE_DIR) + "/data/nao.txt";
 const std::string poseFile = std::string(LORVANE_SOURCE_DIR) + "/data/nao_pose.txt";
 
 // the names that the motions and the behaviour ask for
-const std::vector<std::string> chainNames = {
-    "squat", "init", "qx_kick2R", "qx_kick2L", "qx_kick3R", "qx_kick3L", "qx_kick4R", "qx_kick4L",
-    "rightfall_pt_int_squat", "rightfall_pt_init", "leftfall_pt_int_squat", "leftfall_pt_init", "rightfall_pt_2_6",
-    "leftfall_pt_2_6", "testfall", "houqi_kt_init", "houqi_kt_start", "houqi_kt_init_2", "qianqi_kt_init_fall_dive",
-    "qianqi_kt_init", "qianqi_kt_start_init", "pushup_kt_init", "LFTLP", "RFTLP", "push-upNotReady0.0",
-    "push-upPrepared0.0", "push-upPrepared0.1", "push-upPrepared1.0", "LRRolled", "mantodea_lied0", "mantodea_lied1",
-    "mantodea_lied2", "wriggle"};
+const std::vector<std::string> chainNames = {"squat",
+                                             "init",
+                                             "qx_kick2R",
+                                             "qx_kick2L",
+                                             "qx_kick3R",
+                                             "qx_kick3L",
+                                             "qx_kick4R",
+                                             "qx_kick4L",
+                                             "rightfall_pt_int_squat",
+                                             "rightfall_pt_init",
+                                             "leftfall_pt_int_squat",
+                                             "leftfall_pt_init",
+                                             "rightfall_pt_2_6",
+                                             "leftfall_pt_2_6",
+                                             "testfall",
+                                             "houqi_kt_init",
+                                             "houqi_kt_start",
+                                             "houqi_kt_init_2",
+                                             "qianqi_kt_init_fall_dive",
+                                             "qianqi_kt_init",
+                                             "qianqi_kt_start_init",
+                                             "pushup_kt_init",
+                                             "LFTLP",
+                                             "RFTLP",
+                                             "push-upNotReady0.0",
+                                             "push-upPrepared0.0",
+                                             "push-upPrepared0.1",
+                                             "push-upPrepared1.0",
+                                             "LRRolled",
+                                             "mantodea_lied0",
+                                             "mantodea_lied1",
+                                             "mantodea_lied2",
+                                             "wriggle"};
 const std::vector<std::string> poseNames = {"pituipq", "oblique45III", "houqi_kt_init", "qianqi_kt_init",
                                             "push-upPrepared0.1"};
 // poses that the get-up and goalkeeper logic test with isPoseReached
@@ -156,8 +182,8 @@ TEST_F(KeyFrameData, MirroredFramesAreComplete)
         ++mirrored;
         const perception::JointPerception& p = poses.at(e.second.pose);
         for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
-            EXPECT_EQ(p.jointMap().count(id), 1u) << e.first << " mirrors " << e.second.pose << " without "
-                                                  << nao().getJointSensorName(id);
+            EXPECT_EQ(p.jointMap().count(id), 1u)
+                << e.first << " mirrors " << e.second.pose << " without " << nao().getJointSensorName(id);
     }
     EXPECT_GT(mirrored, 0);
 }
@@ -171,7 +197,8 @@ TEST_F(KeyFrameData, DivesEndInTheDivedPose)
     mirrored.exchange();
     for (const auto& j : poses["pituipq"].jointMap())
         EXPECT_NEAR(mirrored.jointAng(j.first), j.second.angle(), 0.01f) << nao().getJointSensorName(j.first);
-    for (const char* n : {"rightfall_pt_init", "leftfall_pt_init", "rightfall_pt_int_squat", "leftfall_pt_int_squat"})
+    for (const char* n :
+         {"rightfall_pt_init", "leftfall_pt_init", "rightfall_pt_int_squat", "leftfall_pt_int_squat"})
         EXPECT_EQ(lastFrame(tasks, n).pose, "pituipq") << n;
     for (const char* n : {"rightfall_pt_2_6", "leftfall_pt_2_6"}) {
         EXPECT_EQ(tasks.at(n).pose, "pituipq") << n;
@@ -189,8 +216,8 @@ TEST_F(KeyFrameData, GetUpsStartAndEndWhereTheirTestsLook)
     EXPECT_EQ(lastFrame(tasks, "qianqi_kt_init").pose, "qianqi_kt_init");
     EXPECT_EQ(lastFrame(tasks, "pushup_kt_init").pose, "qianqi_kt_init");
     const perception::JointPerception& squat = poses["squat"];
-    for (const char* n : {"houqi_kt_start", "qianqi_kt_start_init", "qianqi_kt_init_fall_dive", "push-upPrepared1.0",
-                          "mantodea_lied2"}) {
+    for (const char* n : {"houqi_kt_start", "qianqi_kt_start_init", "qianqi_kt_init_fall_dive",
+                          "push-upPrepared1.0", "mantodea_lied2"}) {
         const perception::JointPerception& end = poses.at(lastFrame(tasks, n).pose);
         for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id)
             EXPECT_NEAR(end.jointAng(id), squat.jointAng(id), 0.01f) << n << " " << nao().getJointSensorName(id);

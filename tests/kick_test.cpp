@@ -37,8 +37,7 @@ class FreeKick : public BasicKick
 public:
     FreeKick(const Vector2f& target, const Vector2f& movePos, float bias, bool left)
         : BasicKick(target, movePos, bias, left, nullptr)
-    {
-    }
+    {}
     void generateAnkleDistTable() override {}
     void generateDurationDistTable() override {}
     math::AngDeg getDesiredAnkleAngle() override { return 0.0f; }
@@ -158,10 +157,14 @@ TEST_F(KickTest, AchieveableOnlyStrictlyWithinItsBounds)
         bool achieveable;
     };
     const Case cases[] = {
-        {Vector2f(0, 0), 0.0f, true},         {Vector2f(0.05f, 0), 0.0f, false},
-        {Vector2f(0.049f, 0), 0.0f, true},   {Vector2f(0, -0.05f), 0.0f, false},
-        {Vector2f(0.049f, -0.049f), 4.9f, true}, {Vector2f(0, 0), 5.0f, false},
-        {Vector2f(0, 0), -5.0f, false},      {Vector2f(0, 0), -4.9f, true},
+        {Vector2f(0, 0), 0.0f, true},
+        {Vector2f(0.05f, 0), 0.0f, false},
+        {Vector2f(0.049f, 0), 0.0f, true},
+        {Vector2f(0, -0.05f), 0.0f, false},
+        {Vector2f(0.049f, -0.049f), 4.9f, true},
+        {Vector2f(0, 0), 5.0f, false},
+        {Vector2f(0, 0), -5.0f, false},
+        {Vector2f(0, 0), -4.9f, true},
     };
     for (const Case& c : cases) {
         ASSERT_EQ((dir + c.dirOff) - dir, c.dirOff); // the bound is met exactly
@@ -200,7 +203,8 @@ TEST_F(KickTest, BodySettlesThenShiftsOverTheSupportingFoot)
     const float w = nao().getHalfFeetWidth();
     for (bool left : {true, false}) {
         Shoot shot(Vector2f(5, 0), left, false, nullptr);
-        EXPECT_EQ(shot.getKickFoot(), left ? robot::humanoid::Humanoid::L_FOOT : robot::humanoid::Humanoid::R_FOOT);
+        EXPECT_EQ(shot.getKickFoot(),
+                  left ? robot::humanoid::Humanoid::L_FOOT : robot::humanoid::Humanoid::R_FOOT);
         ASSERT_EQ(shot.getSubTaskList().size(), 2u);
         const task::MoveCoM* settle = dynamic_cast<const task::MoveCoM*>(shot.getSubTaskList().front().get());
         const task::MoveCoM* shift = dynamic_cast<const task::MoveCoM*>(shot.getSubTaskList().back().get());
@@ -233,9 +237,9 @@ bool sameSpeeds(const boost::shared_ptr<action::Action>& a, const boost::shared_
 }
 
 /** Frames and their lengths in cycles, runs of the same frame joined. */
-std::vector<std::pair<std::string, int> > runs(const std::vector<std::string>& frames)
+std::vector<std::pair<std::string, int>> runs(const std::vector<std::string>& frames)
 {
-    std::vector<std::pair<std::string, int> > out;
+    std::vector<std::pair<std::string, int>> out;
     for (const std::string& f : frames) {
         if (out.empty() || out.back().first != f)
             out.push_back(std::make_pair(f, 0));
@@ -386,8 +390,10 @@ TEST_F(KickTest, DesiredDurationByDistanceAndForce)
         bool maxForce;
         float duration;
     };
-    const Case cases[] = {{Vector2f(3, 0), false, 0.1f}, {Vector2f(0, -2.9f), false, 0.2f},
-                          {Vector2f(0, 1), true, 0.1f}, {Vector2f(10, 0), false, 0.1f}};
+    const Case cases[] = {{Vector2f(3, 0), false, 0.1f},
+                          {Vector2f(0, -2.9f), false, 0.2f},
+                          {Vector2f(0, 1), true, 0.1f},
+                          {Vector2f(10, 0), false, 0.1f}};
     for (const Case& c : cases) {
         Shoot shot(c.target, true, c.maxForce, nullptr);
         EXPECT_FLOAT_EQ(shot.getDesiredDuration(), c.duration) << c.target;

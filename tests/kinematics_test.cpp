@@ -58,7 +58,8 @@ TJointAngles somePose()
 bool allFinite(const TJointAngles& angles)
 {
     for (const auto& a : angles) {
-        if (!std::isfinite(a.second)) return false;
+        if (!std::isfinite(a.second))
+            return false;
     }
     return true;
 }
@@ -154,8 +155,9 @@ TEST(Kinematics, Routes)
 {
     Humanoid::TBoneRoute route = leftLeg();
     std::vector<std::string> names;
-    for (const auto& b : route) names.push_back(b->name());
-    EXPECT_EQ(names, (std::vector<std::string>{ "lhip1", "lhip2", "lthigh", "lshank", "lankle", "lfoot" }));
+    for (const auto& b : route)
+        names.push_back(b->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"lhip1", "lhip2", "lthigh", "lshank", "lankle", "lfoot"}));
 
     EXPECT_FALSE(nao().findRoute(Humanoid::L_FOOT, Humanoid::TORSO, route));
     EXPECT_FALSE(nao().findRoute(Humanoid::L_FOOT, Humanoid::R_FOOT, route));
@@ -199,7 +201,7 @@ TEST(InverseKinematics, ConvergesFromTheStretchedLeg)
     const TransMatrixf foot = mats[nao().getBoneId(Humanoid::L_FOOT)];
 
     const float longest = math::atan2Deg(0.005f, 0.12f); // thigh joint, knee and ankle in line
-    for (float knee : { 0.0f, longest }) {
+    for (float knee : {0.0f, longest}) {
         SCOPED_TRACE(knee);
         TJointAngles angles = zeroPose();
         angles[Nao::JID_LSHANK] = knee;
@@ -255,26 +257,29 @@ TEST(InverseKinematics, RefusesWhatItCannotSolve)
     infBase.R()(1, 1) = inf;
 
     const Case cases[] = {
-        { "five bones", shortRoute, identity(), foot, 0, 0 },
-        { "seven bones", longRoute, identity(), foot, 0, 0 },
-        { "two bones", headRoute, identity(), foot, 0, 0 },
-        { "empty route", Humanoid::TBoneRoute(), identity(), foot, 0, 0 },
-        { "NaN target", leg, identity(), nanEnd, 0, 0 },
-        { "infinite base", leg, infBase, foot, 0, 0 },
-        { "NaN angle", leg, identity(), foot, static_cast<unsigned>(Nao::JID_LSHANK), nan },
-        { "infinite angle", leg, identity(), foot, static_cast<unsigned>(Nao::JID_LHIP1), inf },
+        {"five bones", shortRoute, identity(), foot, 0, 0},
+        {"seven bones", longRoute, identity(), foot, 0, 0},
+        {"two bones", headRoute, identity(), foot, 0, 0},
+        {"empty route", Humanoid::TBoneRoute(), identity(), foot, 0, 0},
+        {"NaN target", leg, identity(), nanEnd, 0, 0},
+        {"infinite base", leg, infBase, foot, 0, 0},
+        {"NaN angle", leg, identity(), foot, static_cast<unsigned>(Nao::JID_LSHANK), nan},
+        {"infinite angle", leg, identity(), foot, static_cast<unsigned>(Nao::JID_LHIP1), inf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TJointAngles angles = zeroPose();
-        if (!std::isfinite(c.badAngle)) angles[c.badId] = c.badAngle;
+        if (!std::isfinite(c.badAngle))
+            angles[c.badId] = c.badAngle;
         const TJointAngles before = angles;
         TBoneMats mats;
         EXPECT_FALSE(nao().inverseKinematics(c.route, c.base, c.end, angles, mats));
         // untouched: no NaN written, nothing moved
         for (const auto& a : before) {
-            if (std::isnan(a.second)) EXPECT_TRUE(std::isnan(angles[a.first]));
-            else EXPECT_EQ(angles[a.first], a.second) << a.first;
+            if (std::isnan(a.second))
+                EXPECT_TRUE(std::isnan(angles[a.first]));
+            else
+                EXPECT_EQ(angles[a.first], a.second) << a.first;
         }
     }
 }
@@ -299,7 +304,8 @@ TEST(HumanoidJointLimits, RestrictFillsAndClamps)
     TJointAngles angles;
     nao().restricJointAngles(angles);
     EXPECT_EQ(angles.size(), 22u);
-    for (const auto& a : angles) EXPECT_EQ(a.second, 0) << a.first;
+    for (const auto& a : angles)
+        EXPECT_EQ(a.second, 0) << a.first;
 
     angles[Nao::JID_LSHANK] = 50;
     angles[Nao::JID_RSHANK] = -200;
@@ -312,5 +318,5 @@ TEST(HumanoidJointLimits, RestrictFillsAndClamps)
     // one bone's joint only
     TJointAngles one;
     nao().getBone(Humanoid::L_SHANK)->restricJointAngles(one);
-    EXPECT_EQ(one, (TJointAngles{ { static_cast<unsigned>(Nao::JID_LSHANK), 0.0f } }));
+    EXPECT_EQ(one, (TJointAngles{{static_cast<unsigned>(Nao::JID_LSHANK), 0.0f}}));
 }

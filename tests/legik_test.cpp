@@ -31,21 +31,21 @@ struct LegPose
 };
 
 const LegPose IN_RANGE_POSES[] = {
-    { "straight", { 0, 0, 0, 0, 0, 0 } },
-    { "squat", { 0, 0, 15, -30, 15, 0 } },
-    { "hip yaw-pitch", { -20, 0, 0, 0, 0, 0 } },
-    { "roll +10", { 0, 10, 0, 0, 0, -10 } },
-    { "roll -10", { 0, -10, 0, 0, 0, 10 } },
-    { "deep squat", { 0, 0, 40, -80, 40, 0 } },
-    { "stride", { -10, 5, 30, -60, 25, -5 } },
-    { "kick back", { 0, 0, -15, -50, 30, 0 } },
+    {"straight", {0, 0, 0, 0, 0, 0}},        {"squat", {0, 0, 15, -30, 15, 0}},
+    {"hip yaw-pitch", {-20, 0, 0, 0, 0, 0}}, {"roll +10", {0, 10, 0, 0, 0, -10}},
+    {"roll -10", {0, -10, 0, 0, 0, 10}},     {"deep squat", {0, 0, 40, -80, 40, 0}},
+    {"stride", {-10, 5, 30, -60, 25, -5}},   {"kick back", {0, 0, -15, -50, 30, 0}},
 };
 
-int firstLegId(bool isLeft) { return isLeft ? Nao::JID_LHIP1 : Nao::JID_RHIP1; }
+int firstLegId(bool isLeft)
+{
+    return isLeft ? Nao::JID_LHIP1 : Nao::JID_RHIP1;
+}
 
 TJointAngles withLeg(TJointAngles angles, bool isLeft, const float (&a)[6])
 {
-    for (int i = 0; i < 6; ++i) angles[firstLegId(isLeft) + i] = a[i];
+    for (int i = 0; i < 6; ++i)
+        angles[firstLegId(isLeft) + i] = a[i];
     return angles;
 }
 
@@ -64,7 +64,8 @@ TransMatrixf footOf(bool isLeft, const TransMatrixf& torso, const TJointAngles& 
     const TransMatrixf foot = footOf(isLeft, torso, angles);
     const float dist = (foot.p() - target.p()).length();
     const double turn = rotationBetweenDeg(foot, target);
-    if (dist <= 0.001f && turn <= 0.5) return ::testing::AssertionSuccess();
+    if (dist <= 0.001f && turn <= 0.5)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "foot " << dist * 1000 << " mm and " << turn << " deg off";
 }
 
@@ -72,7 +73,8 @@ bool legFinite(bool isLeft, const TJointAngles& angles)
 {
     for (int i = 0; i < 6; ++i) {
         auto it = angles.find(firstLegId(isLeft) + i);
-        if (it == angles.end() || !std::isfinite(it->second)) return false;
+        if (it == angles.end() || !std::isfinite(it->second))
+            return false;
     }
     return true;
 }
@@ -85,7 +87,7 @@ std::vector<TransMatrixf> torsoFrames()
     walking.rotationZ(30);
     walking.rotateLocalX(8);
     walking.p() = Vector3f(-3.0f, 1.5f, 0.35f);
-    return { upright, walking };
+    return {upright, walking};
 }
 
 } // namespace
@@ -93,7 +95,7 @@ std::vector<TransMatrixf> torsoFrames()
 TEST(LegInverseKinematics, RoundTripOverInRangePoses)
 {
     for (const TransMatrixf& torso : torsoFrames()) {
-        for (bool isLeft : { true, false }) {
+        for (bool isLeft : {true, false}) {
             for (const LegPose& pose : IN_RANGE_POSES) {
                 SCOPED_TRACE(std::string(isLeft ? "left " : "right ") + pose.name);
                 const TransMatrixf target = footOf(isLeft, torso, withLeg(zeroPose(), isLeft, pose.a));
@@ -114,14 +116,16 @@ TEST(LegInverseKinematics, ZeroPoseSolvesToZero)
 {
     TransMatrixf torso;
     torso.identity();
-    for (bool isLeft : { true, false }) {
+    for (bool isLeft : {true, false}) {
         SCOPED_TRACE(isLeft ? "left" : "right");
         const TransMatrixf target = footOf(isLeft, torso, zeroPose());
         TJointAngles angles = withLeg(zeroPose(), isLeft, IN_RANGE_POSES[6].a);
         ASSERT_TRUE(nao().legInverseKinematics(isLeft, torso, target, angles));
-        for (int i = 0; i < 6; ++i) EXPECT_NEAR(angles[firstLegId(isLeft) + i], 0, 0.5) << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(angles[firstLegId(isLeft) + i], 0, 0.5) << i;
         // the other leg is left alone
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(angles[firstLegId(!isLeft) + i], 0) << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(angles[firstLegId(!isLeft) + i], 0) << i;
         EXPECT_EQ(angles.size(), 22u);
     }
 }
@@ -130,7 +134,7 @@ TEST(LegInverseKinematics, FootOutOfReachIsPulledIn)
 {
     TransMatrixf torso;
     torso.identity();
-    for (bool isLeft : { true, false }) {
+    for (bool isLeft : {true, false}) {
         SCOPED_TRACE(isLeft ? "left" : "right");
         const TransMatrixf hip = nao_model::hipJoint(isLeft);
         TransMatrixf target;
@@ -162,9 +166,9 @@ TEST(LegInverseKinematics, NoSuccessForALegThatEndsElsewhere)
 {
     TransMatrixf torso;
     torso.identity();
-    for (bool isLeft : { true, false }) {
+    for (bool isLeft : {true, false}) {
         SCOPED_TRACE(isLeft ? "left" : "right");
-        const float yaw[6] = { 20, 0, 30, -60, 20, 0 };
+        const float yaw[6] = {20, 0, 30, -60, 20, 0};
         const TransMatrixf target = footOf(isLeft, torso, withLeg(zeroPose(), isLeft, yaw));
         TJointAngles angles = zeroPose();
         EXPECT_FALSE(nao().legInverseKinematics(isLeft, torso, target, angles));
@@ -179,16 +183,16 @@ TEST(LegInverseKinematics, TrueOnlyWhenReached)
     TransMatrixf torso;
     torso.identity();
     int solved = 0, refused = 0;
-    for (bool isLeft : { true, false }) {
-        for (float yaw : { -100.0f, -45.0f, 0.0f, 20.0f }) {
-            for (float roll : { -50.0f, 0.0f, 30.0f }) {
-                for (float knee : { -140.0f, -60.0f, 0.0f, 10.0f }) {
-                    const float a[6] = { yaw, roll, 30, knee, 20, -roll * 0.5f };
+    for (bool isLeft : {true, false}) {
+        for (float yaw : {-100.0f, -45.0f, 0.0f, 20.0f}) {
+            for (float roll : {-50.0f, 0.0f, 30.0f}) {
+                for (float knee : {-140.0f, -60.0f, 0.0f, 10.0f}) {
+                    const float a[6] = {yaw, roll, 30, knee, 20, -roll * 0.5f};
                     const TransMatrixf target = footOf(isLeft, torso, withLeg(zeroPose(), isLeft, a));
                     TJointAngles angles = zeroPose();
                     const bool ok = nao().legInverseKinematics(isLeft, torso, target, angles);
-                    SCOPED_TRACE(::testing::Message() << (isLeft ? "left" : "right") << " yaw " << yaw
-                                                      << " roll " << roll << " knee " << knee);
+                    SCOPED_TRACE(::testing::Message() << (isLeft ? "left" : "right") << " yaw " << yaw << " roll "
+                                                      << roll << " knee " << knee);
                     EXPECT_TRUE(legFinite(isLeft, angles));
                     if (ok) {
                         EXPECT_TRUE(reaches(isLeft, torso, angles, target));
@@ -224,19 +228,26 @@ TEST(LegInverseKinematics, DegenerateAndNonFiniteTargets)
     nanAngles[Nao::JID_LANKLE] = nan;
     const TransMatrixf fine = footOf(true, torso, zeroPose());
 
-    struct Case { const char* what; TransMatrixf torso, foot; TJointAngles angles; };
+    struct Case
+    {
+        const char* what;
+        TransMatrixf torso, foot;
+        TJointAngles angles;
+    };
     const Case cases[] = {
-        { "NaN foot", torso, nanFoot, zeroPose() },
-        { "NaN torso", nanTorso, fine, zeroPose() },
-        { "NaN start angle", torso, fine, nanAngles },
+        {"NaN foot", torso, nanFoot, zeroPose()},
+        {"NaN torso", nanTorso, fine, zeroPose()},
+        {"NaN start angle", torso, fine, nanAngles},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TJointAngles a = c.angles;
         EXPECT_FALSE(nao().legInverseKinematics(true, c.torso, c.foot, a));
         for (const auto& e : c.angles) {
-            if (std::isnan(e.second)) EXPECT_TRUE(std::isnan(a[e.first]));
-            else EXPECT_EQ(a[e.first], e.second);
+            if (std::isnan(e.second))
+                EXPECT_TRUE(std::isnan(a[e.first]));
+            else
+                EXPECT_EQ(a[e.first], e.second);
         }
     }
 }
@@ -259,7 +270,7 @@ TransMatrixf thighOf(bool isLeft, const TransMatrixf& torso, const TJointAngles&
 TEST(LegInverseKinematics, InverseHipFindsTheHipOfAThighFrame)
 {
     for (const TransMatrixf& torso : torsoFrames()) {
-        for (bool isLeft : { true, false }) {
+        for (bool isLeft : {true, false}) {
             for (const LegPose& pose : IN_RANGE_POSES) {
                 SCOPED_TRACE(std::string(isLeft ? "left " : "right ") + pose.name);
                 const TJointAngles wanted = withLeg(zeroPose(), isLeft, pose.a);
@@ -278,7 +289,7 @@ TEST(LegInverseKinematics, InverseHipFindsTheHipOfAThighFrame)
     // a thigh beyond the hip roll's stop: the roll stays at the stop, no answer
     TransMatrixf torso;
     torso.identity();
-    const float wide[6] = { 0, 80, 0, 0, 0, 0 };
+    const float wide[6] = {0, 80, 0, 0, 0, 0};
     const TransMatrixf thigh = thighOf(true, torso, withLeg(zeroPose(), true, wide));
     TJointAngles angles = zeroPose();
     EXPECT_FALSE(nao().inverseHip(true, torso, thigh, angles));
@@ -294,7 +305,7 @@ TEST(LegInverseKinematics, InverseHipFindsTheHipOfAThighFrame)
 TEST(LegInverseKinematics, ClosedFormVariantReachesInRangeFeet)
 {
     for (const TransMatrixf& torso : torsoFrames()) {
-        for (bool isLeft : { true, false }) {
+        for (bool isLeft : {true, false}) {
             for (const LegPose& pose : IN_RANGE_POSES) {
                 SCOPED_TRACE(std::string(isLeft ? "left " : "right ") + pose.name);
                 const TransMatrixf target = footOf(isLeft, torso, withLeg(zeroPose(), isLeft, pose.a));

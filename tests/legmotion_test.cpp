@@ -127,9 +127,11 @@ TEST_F(LegMotionTest, SwingFootTargets)
         for (int slow = 0; slow < 2; ++slow) {
             boost::shared_ptr<task::MoveFoot> m;
             if (slow)
-                m.reset(new SwingFootSlow(c.isLeft, c.p, c.footHeight, c.ang, c.rotateFoot, 0.35f, 0.04f, nullptr));
+                m.reset(
+                    new SwingFootSlow(c.isLeft, c.p, c.footHeight, c.ang, c.rotateFoot, 0.35f, 0.04f, nullptr));
             else
-                m.reset(new SwingFoot(c.isLeft, true, c.p, c.footHeight, c.ang, c.rotateFoot, 0.35f, 0.04f, nullptr));
+                m.reset(
+                    new SwingFoot(c.isLeft, true, c.p, c.footHeight, c.ang, c.rotateFoot, 0.35f, 0.04f, nullptr));
             const TransMatrixf& move = c.isLeft ? m->getDesiredFootL() : m->getDesiredFootR();
             const TransMatrixf& standing = c.isLeft ? m->getDesiredFootR() : m->getDesiredFootL();
             const float side = c.isLeft ? -h : h;
@@ -175,13 +177,12 @@ TEST_F(LegMotionTest, StandingTargetsAreSolved)
     // the answer puts both feet where they were asked to be
     for (int leg = 0; leg < 2; ++leg) {
         float pos, ang;
-        LowerLimbsMotion::legMiss(leg == 0, m.getDesiredBody(), leg == 0 ? m.getDesiredFootL() : m.getDesiredFootR(),
-                                  a, pos, ang);
+        LowerLimbsMotion::legMiss(leg == 0, m.getDesiredBody(),
+                                  leg == 0 ? m.getDesiredFootL() : m.getDesiredFootR(), a, pos, ang);
         EXPECT_LE(pos, 0.001f);
         EXPECT_LE(ang, 0.5f);
     }
 }
-
 
 TEST_F(LegMotionTest, BlendsIntoTheNextLeaf)
 {
@@ -212,7 +213,8 @@ TEST_F(LegMotionTest, LastLeafComesToRest)
     const TAction got = root.perform();
     TAngles mine = wm().predictedPerception().joints().jointAngles();
     a->calJoints(mine);
-    expectSameSpeeds(got, controller::Timing().control(wm().predictedPerception().joints(), mine, 0.04f, TAngles(), -1));
+    expectSameSpeeds(
+        got, controller::Timing().control(wm().predictedPerception().joints(), mine, 0.04f, TAngles(), -1));
 }
 
 TEST_F(LegMotionTest, NoBlendIntoAFollowerTheSolverMisses)
@@ -220,7 +222,8 @@ TEST_F(LegMotionTest, NoBlendIntoAFollowerTheSolverMisses)
     Task root(-1.0f, nullptr);
     auto a = boost::make_shared<SwingFoot>(true, false, Vector2f(0, 0.02f), 0.01f, 0, 2.5f, 0.35f, 0.04f, &root);
     // a foot turned round: out of the hip's reach
-    auto b = boost::make_shared<SwingFoot>(true, false, Vector2f(0, 0.02f), 0.01f, 170.0f, 2.5f, 0.35f, 0.04f, &root);
+    auto b =
+        boost::make_shared<SwingFoot>(true, false, Vector2f(0, 0.02f), 0.01f, 170.0f, 2.5f, 0.35f, 0.04f, &root);
     TAngles probe = wm().predictedPerception().joints().jointAngles();
     ASSERT_EQ(b->solveJoints(probe), LowerLimbsMotion::MISSED);
     root.append(a);
@@ -251,7 +254,10 @@ TEST_F(LegMotionTest, NearMissStillBlends)
     robot::Robot::init<NearMissNao>(robot::humanoid::Nao::SCENE, scene_files::realDataFolder());
     struct RealNaoAgain
     {
-        ~RealNaoAgain() { robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE, scene_files::realDataFolder()); }
+        ~RealNaoAgain()
+        {
+            robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE, scene_files::realDataFolder());
+        }
     } restore;
     stand(1.0f);
 

@@ -134,8 +134,8 @@ TEST(Localization, OnFieldIsStrictAndFalseForNaN)
         Vector3f p;
         bool on;
     } cases[] = {
-        {Vector3f(0, 0, 0), true},        {Vector3f(10.49f, 6.99f, 0), true}, {Vector3f(10.5f, 0, 0), false},
-        {Vector3f(0, -7, 0), false},      {Vector3f(nan, 0, 0), false},       {Vector3f(0, nan, 0), false},
+        {Vector3f(0, 0, 0), true},       {Vector3f(10.49f, 6.99f, 0), true}, {Vector3f(10.5f, 0, 0), false},
+        {Vector3f(0, -7, 0), false},     {Vector3f(nan, 0, 0), false},       {Vector3f(0, nan, 0), false},
         {Vector3f(-10.6f, 0, 0), false},
     };
     for (const auto& c : cases)
@@ -278,20 +278,23 @@ std::vector<localization::FlagSeen> seenFrom(const localization::GroundPose& g, 
 TEST(Localization, GroundPoseFromTwoOrMoreFlags)
 {
     const localization::GroundPose truth = {-4.0, 2.5, 0.7};
-    const std::vector<std::vector<Vector3f> > sets = {{F1L, G1L}, {G1R, G2R}, {F1R, F2R, G1R}, {F1L, F2L, G1L, G2L}};
+    const std::vector<std::vector<Vector3f>> sets = {
+        {F1L, G1L}, {G1R, G2R}, {F1R, F2R, G1R}, {F1L, F2L, G1L, G2L}};
     for (const auto& flags : sets) {
         SCOPED_TRACE(flags.size());
         const std::vector<localization::FlagSeen> seen = seenFrom(truth, flags);
         localization::GroundPose guess;
-        ASSERT_TRUE(localization::guessGroundPose(seen.data(), static_cast<int>(seen.size()), cameraOnGround(), guess));
+        ASSERT_TRUE(
+            localization::guessGroundPose(seen.data(), static_cast<int>(seen.size()), cameraOnGround(), guess));
         EXPECT_NEAR(guess.x, truth.x, 1e-3);
         EXPECT_NEAR(guess.y, truth.y, 1e-3);
         EXPECT_NEAR(guess.yaw, truth.yaw, 1e-4);
         // from a start well off, without a prior
         localization::GroundPose pose = {truth.x + 0.3, truth.y - 0.2, truth.yaw + 0.15};
         localization::PoseInfo info;
-        const double chi2 = localization::fitGroundPose(seen.data(), static_cast<int>(seen.size()), cameraOnGround(),
-                                                        pose, localization::PoseInfo::none(), pose, info);
+        const double chi2 =
+            localization::fitGroundPose(seen.data(), static_cast<int>(seen.size()), cameraOnGround(), pose,
+                                        localization::PoseInfo::none(), pose, info);
         ASSERT_GE(chi2, 0);
         EXPECT_LT(chi2, 1e-2);
         EXPECT_NEAR(pose.x, truth.x, 1e-3);

@@ -86,9 +86,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof(a);
-        if (::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof(a)) < 0
-            || ::listen(mListen, 4) < 0
-            || ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &len) < 0)
+        if (::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof(a)) < 0 || ::listen(mListen, 4) < 0 ||
+            ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &len) < 0)
             throw std::runtime_error("peer: bind/listen");
         mPort = ntohs(a.sin_port);
         mWatchdog = std::thread([this, watchdogSeconds] {

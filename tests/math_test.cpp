@@ -11,8 +11,7 @@
 
 using namespace math;
 
-namespace
-{
+namespace {
 
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -58,7 +57,10 @@ float referenceNormalize(float a)
 
 TEST(TVector, AngleOfDirections)
 {
-    const struct { float x, y, deg; } cases[] = {
+    const struct
+    {
+        float x, y, deg;
+    } cases[] = {
         {0, 0, 0}, {0.00005f, -0.00009f, 0}, {0, 1, 90}, {-1, 0, 180}, {1, 1, 45}, {0, -2, -90},
     };
     for (const auto& c : cases) {
@@ -149,8 +151,7 @@ TEST(TVector, StreamOutputIsBareBlankSeparated)
     EXPECT_EQ(os2.str(), "1 2.5 -3");
 }
 
-namespace
-{
+namespace {
 std::vector<int> gEvents;
 struct Tracked
 {
@@ -286,9 +287,12 @@ TEST(TMatrix, PivotTakesUpperOfEqualCandidates)
 
 TEST(Angle, NormalizeTable)
 {
-    const struct { float in, out; } cases[] = {
-        {540, 180}, {-540, -180}, {180, 180}, {-180, -180}, {190, -170}, {-190, 170},
-        {720, 0}, {0, 0}, {359.5f, -0.5f}, {-1000.25f, 79.75f}, {1e6f, 280 - 360},
+    const struct
+    {
+        float in, out;
+    } cases[] = {
+        {540, 180}, {-540, -180}, {180, 180},      {-180, -180},        {190, -170},       {-190, 170},
+        {720, 0},   {0, 0},       {359.5f, -0.5f}, {-1000.25f, 79.75f}, {1e6f, 280 - 360},
     };
     for (const auto& c : cases)
         EXPECT_EQ(normalizeAngle(c.in), c.out) << c.in;
@@ -340,9 +344,12 @@ TEST(Angle, InverseTrigonometryEdges)
 
 TEST(Angle, BisectorTable)
 {
-    const struct { float lo, hi, out; } cases[] = {
-        {170, -170, 180}, {-10, 30, 10}, {30, -10, -170}, {0, 0, 0}, {90, -90, 180}, {-90, 90, 0},
-        {-170, 170, 0}, {179, -179, 180},
+    const struct
+    {
+        float lo, hi, out;
+    } cases[] = {
+        {170, -170, 180}, {-10, 30, 10}, {30, -10, -170}, {0, 0, 0},
+        {90, -90, 180},   {-90, 90, 0},  {-170, 170, 0},  {179, -179, 180},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(calBisectorTwoAngles(c.lo, c.hi), c.out) << c.lo << " .. " << c.hi;
@@ -350,13 +357,15 @@ TEST(Angle, BisectorTable)
 
 TEST(Angle, IntervalTable)
 {
-    const struct { float ang, lo, hi; bool in; } cases[] = {
-        {10, 0, 20, true},        {0, 0, 20, false},       {20, 0, 20, false},
-        {-175, 170, -170, true},  {180, 170, -170, true},  {160, 170, -170, false},
-        {5, -20, 20, true},       {-20, -20, 20, true},    {20, -20, 20, true},
-        {-30, -20, 20, false},    {90, -20, 20, false},    {-90, -100, -80, true},
-        {-100, -100, -80, false}, {0, 45, 45, true},       {-135, 45, 45, true},
-        {45, 45, 45, true},
+    const struct
+    {
+        float ang, lo, hi;
+        bool in;
+    } cases[] = {
+        {10, 0, 20, true},        {0, 0, 20, false},       {20, 0, 20, false},   {-175, 170, -170, true},
+        {180, 170, -170, true},   {160, 170, -170, false}, {5, -20, 20, true},   {-20, -20, 20, true},
+        {20, -20, 20, true},      {-30, -20, 20, false},   {90, -20, 20, false}, {-90, -100, -80, true},
+        {-100, -100, -80, false}, {0, 45, 45, true},       {-135, 45, 45, true}, {45, 45, 45, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isAngInInterval(c.ang, c.lo, c.hi), c.in) << c.ang << " in " << c.lo << " .. " << c.hi;
@@ -508,7 +517,11 @@ TEST(Rodrigues, MatchesAxisRotations)
     expectNear(rodrigues(Vector3f(0, 0, 0.00005f), 90), id, 0);
 
     TransMatrixf t;
-    const struct { Vector3f axis; void (TransMatrixf::*rot)(AngDeg); } axes[] = {
+    const struct
+    {
+        Vector3f axis;
+        void (TransMatrixf::*rot)(AngDeg);
+    } axes[] = {
         {Vector3f(2, 0, 0), &TransMatrixf::rotationX},
         {Vector3f(0, 0.5f, 0), &TransMatrixf::rotationY},
         {Vector3f(0, 0, 2), &TransMatrixf::rotationZ},

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace message_lists
-{
+namespace message_lists {
 
 /// the tree as text: atoms in angle brackets, lists in parentheses
 inline void dump(const sexp_t* s, std::string& out)

@@ -25,9 +25,15 @@
 
 namespace motion_test {
 
-inline core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+inline core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
-inline controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+inline controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
 
 /** Installs the real Nao as the process-wide robot unless it is there already. */
 inline void useNao()
@@ -36,10 +42,16 @@ inline void useNao()
         robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE, scene_files::realDataFolder());
 }
 
-inline const robot::humanoid::Humanoid& nao() { return robot::humanoid::Humanoid::getSingleton(); }
+inline const robot::humanoid::Humanoid& nao()
+{
+    return robot::humanoid::Humanoid::getSingleton();
+}
 
 /** The degree-of-freedom id of a joint sensor name of the Nao. */
-inline unsigned int jid(const char* name) { return static_cast<unsigned int>(nao().getJointSensorId(name)); }
+inline unsigned int jid(const char* name)
+{
+    return static_cast<unsigned int>(nao().getJointSensorId(name));
+}
 
 /** One cycle's perception, written as a server message. */
 struct Sense
@@ -47,12 +59,12 @@ struct Sense
     float now = 0.0f;
     std::string playMode = "PlayOn";
     /// angle and rate (degrees, degrees per second) by joint sensor name
-    std::map<std::string, std::pair<float, float> > joints;
+    std::map<std::string, std::pair<float, float>> joints;
     math::Vector3f acc = math::Vector3f(0.0f, 0.0f, 9.81f);
     math::Vector3f gyro = math::Vector3f(0.0f, 0.0f, 0.0f);
     bool hasVision = false;
     /// server object names (flags, goal posts, "B") with their polar readings
-    std::vector<std::pair<std::string, math::Vector3f> > seen;
+    std::vector<std::pair<std::string, math::Vector3f>> seen;
 
     Sense& at(float t)
     {

@@ -23,7 +23,8 @@ inline const robot::humanoid::Nao& nao()
 inline robot::humanoid::TJointAngles zeroPose()
 {
     robot::humanoid::TJointAngles angles;
-    for (unsigned id = 0; id < nao().degreeOfFreedom(); ++id) angles[id] = 0;
+    for (unsigned id = 0; id < nao().degreeOfFreedom(); ++id)
+        angles[id] = 0;
     return angles;
 }
 
@@ -32,7 +33,8 @@ inline math::TransMatrixf hipJoint(bool isLeft)
 {
     math::TransMatrixf hip;
     hip.identity();
-    nao().getBone(isLeft ? robot::humanoid::Humanoid::L_HIP : robot::humanoid::Humanoid::R_HIP)
+    nao()
+        .getBone(isLeft ? robot::humanoid::Humanoid::L_HIP : robot::humanoid::Humanoid::R_HIP)
         ->calcJointGlobalMatFromParent(hip);
     return hip;
 }
@@ -43,8 +45,8 @@ inline math::TransMatrixf leftFootWithAnkleAt(const math::Vector3f& offset)
 {
     math::TransMatrixf foot;
     foot.identity();
-    foot.p() = hipJoint(true).p() + offset -
-               nao().getBone(robot::humanoid::Humanoid::L_FOOT)->joint()->getAnchor();
+    foot.p() =
+        hipJoint(true).p() + offset - nao().getBone(robot::humanoid::Humanoid::L_FOOT)->joint()->getAnchor();
     return foot;
 }
 

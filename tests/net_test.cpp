@@ -32,17 +32,13 @@ struct Stream : public net::PrefixedSocketStream<net::TCPSocket>
 {
     explicit Stream(int port, const std::string& host = "127.0.0.1")
         : net::PrefixedSocketStream<net::TCPSocket>(host, port)
-    {
-    }
+    {}
     void setRecvTimeoutMs(int ms)
     {
         timeval tv{ms / 1000, (ms % 1000) * 1000};
         ::setsockopt(sockDesc, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
     }
-    void setSendBuffer(int bytes)
-    {
-        ::setsockopt(sockDesc, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes));
-    }
+    void setSendBuffer(int bytes) { ::setsockopt(sockDesc, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes)); }
 };
 
 /// The message of the socket failure that f throws, "" when it throws none.
@@ -206,7 +202,12 @@ TEST(SocketStream, SendAfterThePeerClosedFailsWithoutSigpipe)
 
 TEST(SocketStream, ReceiveTable)
 {
-    enum End { Open, Closed, Refused };
+    enum End
+    {
+        Open,
+        Closed,
+        Refused
+    };
     struct Write
     {
         std::string bytes;
@@ -227,15 +228,21 @@ TEST(SocketStream, ReceiveTable)
         {"two frames in one write",
          {{frame("(time (now 1.00))") + frame("(GS (t 0.00) (pm BeforeKickOff))"), false}},
          {"(time (now 1.00))", "(GS (t 0.00) (pm BeforeKickOff))"},
-         Open, "", 1024},
+         Open,
+         "",
+         1024},
         {"one frame a byte per write",
          {{frame("(time (now 12.34))(GYR (n torso) (rt 0.01 0.07 0.46))"), true}},
          {"(time (now 12.34))(GYR (n torso) (rt 0.01 0.07 0.46))"},
-         Open, "", 1024},
+         Open,
+         "",
+         1024},
         {"5000-byte frame grows the buffer, which stays grown",
          {{frame(big) + frame("small"), false}},
          {big, "small"},
-         Open, "", 5004},
+         Open,
+         "",
+         5004},
         {"1 MiB frame, the longest accepted", {{frame(oneMiB), false}}, {oneMiB}, Open, "", (1u << 20) + 4},
         {"zero-length frame", {{frame("") + frame("after"), false}}, {"", "after"}, Open, "", 1024},
         {"peer closes", {{frame("last"), false}}, {"last"}, Closed, "", 1024},
@@ -244,15 +251,21 @@ TEST(SocketStream, ReceiveTable)
         {"length 0xFFFFFFFD",
          {{frame("fine") + lengthField(0xFFFFFFFDu) + "junk", false}},
          {"fine"},
-         Refused, "Received failed (frame length 4294967293 exceeds 1048576 bytes): ", 1024},
+         Refused,
+         "Received failed (frame length 4294967293 exceeds 1048576 bytes): ",
+         1024},
         {"length 0xFFFFFFFF",
          {{lengthField(0xFFFFFFFFu) + "junk", false}},
          {},
-         Refused, "Received failed (frame length 4294967295 exceeds 1048576 bytes): ", 1024},
+         Refused,
+         "Received failed (frame length 4294967295 exceeds 1048576 bytes): ",
+         1024},
         {"length one over 1 MiB",
          {{lengthField((1u << 20) + 1), false}},
          {},
-         Refused, "Received failed (frame length 1048577 exceeds 1048576 bytes): ", 1024},
+         Refused,
+         "Received failed (frame length 1048577 exceeds 1048576 bytes): ",
+         1024},
     };
 
     for (const Case& c : cases) {
@@ -312,8 +325,7 @@ TEST(Socket, ConnectToAClosedPortFailsAndLeavesNoDescriptor)
 
 TEST(Socket, UnknownHostFailsToResolve)
 {
-    const std::string failure =
-        socketFailure([] { net::TCPSocket s("no-such-host.invalid", 3100); });
+    const std::string failure = socketFailure([] { net::TCPSocket s("no-such-host.invalid", 3100); });
     EXPECT_TRUE(startsWith(failure, "Failed to resolve name (gethostbyname()): ")) << failure;
 }
 
@@ -340,8 +352,8 @@ TEST(SocketStream, PortsOutsideTheTcpRangeAreRefused)
     for (int port : {0, -1, 65536, 70000, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(port);
         const std::string failure = socketFailure([&] { Stream s(port); });
-        EXPECT_EQ(failure, "Invalid port " + std::to_string(port)
-                               + " (valid ports are 1-65535): " + std::strerror(EINVAL));
+        EXPECT_EQ(failure,
+                  "Invalid port " + std::to_string(port) + " (valid ports are 1-65535): " + std::strerror(EINVAL));
     }
     EXPECT_EQ(looptest::openDescriptors(), before);
 }
@@ -394,11 +406,14 @@ TEST(Socket, ReceiveInterruptedBySignalsIsRetried)
 
 TEST(Socket, ResolveService)
 {
-    struct Case { const char* service; const char* protocol; unsigned short port; };
+    struct Case
+    {
+        const char* service;
+        const char* protocol;
+        unsigned short port;
+    };
     const Case cases[] = {
-        {"4711", "tcp", 4711},
-        {"junk", "tcp", 0},
-        {"65537", "udp", 1}, // kept to 16 bits
+        {"4711", "tcp", 4711}, {"junk", "tcp", 0}, {"65537", "udp", 1}, // kept to 16 bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(net::Socket::resolveService(c.service, c.protocol), c.port) << c.service;

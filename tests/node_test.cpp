@@ -112,17 +112,17 @@ TEST_F(ListTreeTest, FindByPath)
         ItemPtr expected;
     };
     const Case cases[] = {
-        {c, "/", root},            // the root from anywhere
-        {b, "", b},                // empty path: the node itself
+        {c, "/", root}, // the root from anywhere
+        {b, "", b},     // empty path: the node itself
         {root, "a/b/c", c},
-        {root, "a/b/c/", c},       // a trailing "/" changes nothing
+        {root, "a/b/c/", c}, // a trailing "/" changes nothing
         {root, "a/b/", b},
-        {c, "/a/b", b},            // absolute from a deep node
+        {c, "/a/b", b}, // absolute from a deep node
         {c, "/x", x},
-        {b, "../x", nullptr},      // x is not a child of a
+        {b, "../x", nullptr}, // x is not a child of a
         {b, "../../x", x},
         {c, "../../..", root},
-        {root, "..", nullptr},     // no parent above the root
+        {root, "..", nullptr}, // no parent above the root
         {root, "../a", nullptr},
         {root, "a/zz/c", nullptr}, // missing name in the middle
         {root, "a/./b", nullptr},  // "." has no special meaning
@@ -130,8 +130,7 @@ TEST_F(ListTreeTest, FindByPath)
         {root, "b", b2},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(k.from->findByPath(k.path), k.expected) << "path '" << k.path << "' from "
-                                                        << k.from->getName();
+        EXPECT_EQ(k.from->findByPath(k.path), k.expected) << "path '" << k.path << "' from " << k.from->getName();
     }
 }
 

@@ -66,8 +66,8 @@ TEST(Options, HelpAndParseErrors)
     EXPECT_EQ(parse(opt, {"-u", "2", "-h"}), Options::PARSE_HELP);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"}, {"-p", "x"}, {"-u"}, {"extra"}, {"-p", "99999999999"}, {"--help", "--bogus"}};
+    const std::vector<std::vector<std::string>> bad = {{"--bogus"}, {"-p", "x"},           {"-u"},
+                                                       {"extra"},   {"-p", "99999999999"}, {"--help", "--bogus"}};
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(parse(opt, args), Options::PARSE_ERROR) << args[0];
@@ -86,10 +86,13 @@ TEST(Options, TeamNameAndHostMustBePlainNames)
         bool plain;
     };
     const Case cases[] = {
-        {"Tarvik", true},  {"team_2-b.x", true}, {"127.0.0.1", true}, {"a.b", true},
-        {"", false},       {"..", false},        {"a..b", false},     {"../x", false},
-        {"a/b", false},    {"a b", false},       {"x)(say hi", false}, {"a;b", false},
-        {"tab\tx", false}, {"\xc3\xa9quipe", false},
+        {"Tarvik", true},     {"team_2-b.x", true},
+        {"127.0.0.1", true},  {"a.b", true},
+        {"", false},          {"..", false},
+        {"a..b", false},      {"../x", false},
+        {"a/b", false},       {"a b", false},
+        {"x)(say hi", false}, {"a;b", false},
+        {"tab\tx", false},    {"\xc3\xa9quipe", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Options::isPlainName(c.name), c.plain) << c.name;

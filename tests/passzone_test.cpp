@@ -38,18 +38,43 @@ TEST_F(PassZones, BestZoneTable)
         {"home, empty field, ball at the centre", Formation::FT_HOME, Vector2f(0, 0), {}, {}, 5, 0},
         {"attack, empty field, ball at (6, 0)", Formation::FT_ATTACK_MIDDLE, Vector2f(6, 0), {}, {}, 7, 1},
         {"attack right scores as attack", Formation::FT_ATTACK_RIGHT, Vector2f(6, 0), {}, {}, 7, 1},
-        {"defend, ball at the centre: the side row of column 3 at 7 first", Formation::FT_DEFEND_MIDDLE,
-         Vector2f(0, 0), {}, {}, 3, 0},
+        {"defend, ball at the centre: the side row of column 3 at 7 first",
+         Formation::FT_DEFEND_MIDDLE,
+         Vector2f(0, 0),
+         {},
+         {},
+         3,
+         0},
         {"formation 7 scores like home", Formation::FT_NULL, Vector2f(0, 0), {}, {}, 5, 0},
         {"a team mate lifts its zone", Formation::FT_HOME, Vector2f(0, 0), {Vector2f(3, 1)}, {}, 6, 3},
-        {"an opponent pushes the choice aside", Formation::FT_ATTACK_MIDDLE, Vector2f(6, 0), {}, {Vector2f(5, -3)},
-         7, 3},
-        {"a team mate 1 m behind the grid's x edge counts in column 0", Formation::FT_HOME, Vector2f(-8, 0),
-         {Vector2f(-10, 1), Vector2f(-10, 1)}, {}, 1, 2},
-        {"ball at the far corner: window columns 5-8, rows 2-5", Formation::FT_HOME, Vector2f(8.9f, 5.9f), {}, {}, 5,
+        {"an opponent pushes the choice aside",
+         Formation::FT_ATTACK_MIDDLE,
+         Vector2f(6, 0),
+         {},
+         {Vector2f(5, -3)},
+         7,
+         3},
+        {"a team mate 1 m behind the grid's x edge counts in column 0",
+         Formation::FT_HOME,
+         Vector2f(-8, 0),
+         {Vector2f(-10, 1), Vector2f(-10, 1)},
+         {},
+         1,
          2},
-        {"ball far off the field: the window stays in the grid", Formation::FT_HOME, Vector2f(100000, 100000), {},
-         {}, 8, 5},
+        {"ball at the far corner: window columns 5-8, rows 2-5",
+         Formation::FT_HOME,
+         Vector2f(8.9f, 5.9f),
+         {},
+         {},
+         5,
+         2},
+        {"ball far off the field: the window stays in the grid",
+         Formation::FT_HOME,
+         Vector2f(100000, 100000),
+         {},
+         {},
+         8,
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,17 +92,17 @@ TEST_F(PassZones, BaseScores)
         int ft;
         int x, y, score;
     } cases[] = {
-        {Formation::FT_HOME, 0, 0, -6},          {Formation::FT_HOME, 0, 1, -96},
-        {Formation::FT_HOME, 0, 4, -96},         {Formation::FT_HOME, 0, 5, -6},
-        {Formation::FT_HOME, 4, 2, -6},          {Formation::FT_HOME, 5, 2, 2},
-        {Formation::FT_HOME, 8, 5, 2},           {Formation::FT_ATTACK_MIDDLE, 4, 3, -90},
-        {Formation::FT_ATTACK_LEFT, 5, 2, 1},    {Formation::FT_ATTACK_MIDDLE, 6, 2, 3},
-        {Formation::FT_ATTACK_MIDDLE, 7, 2, 5},  {Formation::FT_ATTACK_MIDDLE, 8, 2, 3},
-        {Formation::FT_ATTACK_MIDDLE, 7, 0, 3},  {Formation::FT_ATTACK_MIDDLE, 8, 5, 1},
-        {Formation::FT_DEFEND_MIDDLE, 0, 0, 1},  {Formation::FT_DEFEND_RIGHT, 0, 3, -91},
-        {Formation::FT_DEFEND_MIDDLE, 1, 2, 1},  {Formation::FT_DEFEND_MIDDLE, 3, 2, 5},
-        {Formation::FT_DEFEND_LEFT, 3, 5, 7},    {Formation::FT_DEFEND_MIDDLE, 1, 0, 3},
-        {Formation::FT_DEFEND_MIDDLE, 4, 0, 7},  {Formation::FT_DEFEND_MIDDLE, 8, 3, 7},
+        {Formation::FT_HOME, 0, 0, -6},         {Formation::FT_HOME, 0, 1, -96},
+        {Formation::FT_HOME, 0, 4, -96},        {Formation::FT_HOME, 0, 5, -6},
+        {Formation::FT_HOME, 4, 2, -6},         {Formation::FT_HOME, 5, 2, 2},
+        {Formation::FT_HOME, 8, 5, 2},          {Formation::FT_ATTACK_MIDDLE, 4, 3, -90},
+        {Formation::FT_ATTACK_LEFT, 5, 2, 1},   {Formation::FT_ATTACK_MIDDLE, 6, 2, 3},
+        {Formation::FT_ATTACK_MIDDLE, 7, 2, 5}, {Formation::FT_ATTACK_MIDDLE, 8, 2, 3},
+        {Formation::FT_ATTACK_MIDDLE, 7, 0, 3}, {Formation::FT_ATTACK_MIDDLE, 8, 5, 1},
+        {Formation::FT_DEFEND_MIDDLE, 0, 0, 1}, {Formation::FT_DEFEND_RIGHT, 0, 3, -91},
+        {Formation::FT_DEFEND_MIDDLE, 1, 2, 1}, {Formation::FT_DEFEND_MIDDLE, 3, 2, 5},
+        {Formation::FT_DEFEND_LEFT, 3, 5, 7},   {Formation::FT_DEFEND_MIDDLE, 1, 0, 3},
+        {Formation::FT_DEFEND_MIDDLE, 4, 0, 7}, {Formation::FT_DEFEND_MIDDLE, 8, 3, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ft) + " zone " + std::to_string(c.x) + "," + std::to_string(c.y));
@@ -132,8 +157,8 @@ TEST_F(PassZones, ZoneOfAPointTruncatesTowardsZero)
         float x, y;
         int column, row;
     } cases[] = {
-        {0, 0, 4, 3},   {-10, -7, 0, 0}, {-9, -6, 0, 0},  {-11.5f, 0, -1, 3},
-        {8.99f, 5.99f, 8, 5}, {9, 6, 9, 6}, {5, 1, 7, 3}, {-0.01f, -0.01f, 4, 2},
+        {0, 0, 4, 3},         {-10, -7, 0, 0}, {-9, -6, 0, 0}, {-11.5f, 0, -1, 3},
+        {8.99f, 5.99f, 8, 5}, {9, 6, 9, 6},    {5, 1, 7, 3},   {-0.01f, -0.01f, 4, 2},
     };
     for (const Case& c : cases) {
         int column, row;

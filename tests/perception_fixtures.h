@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace perception_test
-{
+namespace perception_test {
 
 /// every complete top-level expression of a message text, freed on
 /// destruction

@@ -199,8 +199,8 @@ TEST(Perception, DiagnosticsOfOneMessageAreCapped)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), shown + 1) << err.substr(0, 500);
     EXPECT_EQ(err.substr(0, 26), " Perception unknow name: x");
     // 300,000 unknown lists and two lines for the unknown joint
-    const std::string last = "[Perception] " + std::to_string(300000 + 2 - shown) +
-                             " more diagnostics of this message are not shown\n";
+    const std::string last =
+        "[Perception] " + std::to_string(300000 + 2 - shown) + " more diagnostics of this message are not shown\n";
     ASSERT_GE(err.size(), last.size());
     EXPECT_EQ(err.substr(err.size() - last.size()), last);
 
@@ -254,7 +254,8 @@ TEST(Perception, MalformedListsGiveOneLineAndTheRestIsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         Perception p;
-        const std::string msg = std::string("(time (now 1.5))") + c.list + "(GS (t 2.5) (pm PlayOn))(HJ (n llj6) (ax 7))";
+        const std::string msg =
+            std::string("(time (now 1.5))") + c.list + "(GS (t 2.5) (pm PlayOn))(HJ (n llj6) (ax 7))";
         EXPECT_EQ(parseErrors(msg, &p), c.errors);
         EXPECT_FLOAT_EQ(p.time().now(), 1.5f);
         EXPECT_FLOAT_EQ(p.gameState().gameTime(), 2.5f);
@@ -302,8 +303,8 @@ TEST(Perception, HostileHearTextsLeaveTheRestReadable)
     // The server refuses texts with blanks or parentheses; everything else
     // printable may come through.
     const char* const texts[] = {
-        "\"",  "a\"b",  "\"x\"",   "\\",   "a\\",     "\\\"",  ";",     "a;b",   ";x",
-        "'",   "'x",    "#b#3#abc", "L0,\"", "R1,;;", "x\\", "\"\"\"", "a'b'c", "\\\\\\",
+        "\"", "a\"b", "\"x\"",    "\\",    "a\\",   "\\\"", ";",      "a;b",   ";x",
+        "'",  "'x",   "#b#3#abc", "L0,\"", "R1,;;", "x\\",  "\"\"\"", "a'b'c", "\\\\\\",
     };
     for (const char* text : texts) {
         for (const char* source : {"self", "-12.5"}) {
@@ -370,7 +371,7 @@ TEST(Perception, ReaderLimitsAndOddInput)
         {"", 0},
         {"(time (now 2)", 0},           // unfinished
         {"(time (now 2))(GS (t 1)", 2}, // unfinished last list ignored
-        {")(time (now 2))", 2},          // stray ')'
+        {")(time (now 2))", 2},         // stray ')'
         {"(time (now 2)))(time (now 3))", 3},
         {"x y (time (now 2))", 2},
         {"(time\t(now\n2))", 2},

@@ -256,10 +256,11 @@ TEST_F(PlayerCycle, AHeardMessageOverridesTheGoalkeepersOwnPicture)
     RecordingPlayer player;
     const Formation::FormationData d = entry(Formation::PT_GOALKEEPER);
     player.setFormationForTest(&d);
-    perceive(12.34f, false,
-             "(hear 12.34 self " +
-                 Message::makePayload(TI_LEFT, 12.34f, Message::MakeDirectMsg(Formation::FT_DEFEND_LEFT, 1, 2, 3)) +
-                 ")");
+    perceive(
+        12.34f, false,
+        "(hear 12.34 self " +
+            Message::makePayload(TI_LEFT, 12.34f, Message::MakeDirectMsg(Formation::FT_DEFEND_LEFT, 1, 2, 3)) +
+            ")");
     player.think();
     EXPECT_EQ(wm().getNowFormation(), Formation::FT_DEFEND_LEFT);
     EXPECT_EQ(wm().getHearOurFastestToBallNum(), 3u);

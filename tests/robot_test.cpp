@@ -38,10 +38,7 @@ std::shared_ptr<const T> dataAs(const TConstDeviceNodePtr& node)
 class NaoTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(Robot::init<Robot>("rsg/agent/nao/nao.rsg", realDataFolder()));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(Robot::init<Robot>("rsg/agent/nao/nao.rsg", realDataFolder())); }
     static void TearDownTestSuite() { Robot::destrut(); }
 
     static const Robot& nao() { return Robot::getSingleton(); }
@@ -74,9 +71,9 @@ TEST_F(NaoTest, TreeHoldsTheSpaceWithItsBones)
         EXPECT_EQ(bodies.size(), 1u) << t->getName();
     }
     const std::vector<std::string> expected = {
-        "body",    "neck",   "head",   "rshoulder", "rupperarm", "relbow", "rlowerarm", "lshoulder",
-        "lupperarm", "lelbow", "llowerarm", "rhip1", "rhip2",    "rthigh", "rshank",   "rankle",
-        "rfoot",   "lhip1",  "lhip2",  "lthigh",    "lshank",    "lankle", "lfoot"};
+        "body",      "neck",   "head",      "rshoulder", "rupperarm", "relbow", "rlowerarm", "lshoulder",
+        "lupperarm", "lelbow", "llowerarm", "rhip1",     "rhip2",     "rthigh", "rshank",    "rankle",
+        "rfoot",     "lhip1",  "lhip2",     "lthigh",    "lshank",    "lankle", "lfoot"};
     EXPECT_EQ(names, expected);
 }
 
@@ -111,10 +108,8 @@ TEST_F(NaoTest, KneeJointOfTheLeftLeg)
     const std::shared_ptr<const joint::HingeJoint> knee = dataAs<joint::HingeJoint>(jointNode);
     ASSERT_TRUE(knee);
 
-    const std::shared_ptr<const Body> shankBody =
-        dataAs<Body>(shank->getTheOneChild<Body>(false));
-    const std::shared_ptr<const Body> thighBody =
-        dataAs<Body>(bone("lthigh")->getTheOneChild<Body>(false));
+    const std::shared_ptr<const Body> shankBody = dataAs<Body>(shank->getTheOneChild<Body>(false));
+    const std::shared_ptr<const Body> thighBody = dataAs<Body>(bone("lthigh")->getTheOneChild<Body>(false));
     ASSERT_TRUE(shankBody && thighBody);
     EXPECT_EQ(knee->getBody1(), shankBody);
     EXPECT_EQ(knee->getBody2(), thighBody);
@@ -168,8 +163,8 @@ TEST_F(NaoTest, SensorsOfTheTorsoAndHead)
     for (const TDeviceNodePtr& s : sensors) {
         names.push_back(s->getName());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"TimePerceptor", "GameStatePerceptor",
-                                                "HearPerceptor", "torso", "torso"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"TimePerceptor", "GameStatePerceptor", "HearPerceptor", "torso",
+                                               "torso"}));
 
     TDeviceNodeList vision;
     bone("head")->listChildren<sensor::RestrictedVisionSensor>(vision, true);
@@ -186,8 +181,7 @@ TEST_F(NaoTest, SensorsOfTheTorsoAndHead)
 
 TEST(RobotModels, SoccerBotScenesImport)
 {
-    const char* const paths[] = {"rsg/agent/soccerbot056.rsg",
-                                 "rsg/agent/soccerbot058/soccerbot.rsg"};
+    const char* const paths[] = {"rsg/agent/soccerbot056.rsg", "rsg/agent/soccerbot058/soccerbot.rsg"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         EXPECT_NO_THROW(Robot::init<Robot>(path, realDataFolder()));
@@ -216,8 +210,7 @@ TEST(RobotModels, SoccerBotRotationKeepsThePositionSetBefore)
 TEST(RobotModels, MissingSceneFileLeavesNoInstance)
 {
     testing::internal::CaptureStdout();
-    EXPECT_THROW(Robot::init<Robot>("rsg/agent/none.rsg", realDataFolder()),
-                 importer::RSGImporterException);
+    EXPECT_THROW(Robot::init<Robot>("rsg/agent/none.rsg", realDataFolder()), importer::RSGImporterException);
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(Robot::hasSingleton());
 }

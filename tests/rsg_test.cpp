@@ -21,9 +21,9 @@
 
 using namespace robot::device;
 using expect_math::expectVec;
+using math::Vector3f;
 using robot::importer::RSGImporter;
 using robot::importer::RSGImporterException;
-using math::Vector3f;
 using scene_files::SceneDir;
 
 namespace {
@@ -85,8 +85,7 @@ std::string scene(const std::string& statements)
         return ::testing::AssertionFailure() << "no error; expected \"" << message << "\"";
     }
     if (o.error.compare(0, message.size() + 2, message + ": ") != 0) {
-        return ::testing::AssertionFailure() << "error \"" << o.error << "\"; expected \""
-                                             << message << ": ...\"";
+        return ::testing::AssertionFailure() << "error \"" << o.error << "\"; expected \"" << message << ": ...\"";
     }
     if (o.echo != o.error) {
         return ::testing::AssertionFailure() << "echo \"" << o.echo << "\" differs from the error";
@@ -97,8 +96,7 @@ std::string scene(const std::string& statements)
 // The text that a value expression gives, read through a node's name.
 std::string valueOf(const std::string& expression, const std::string& before = "")
 {
-    const Outcome o =
-        importText(scene(before + "(def $v " + expression + ")(nd Transform (setName $v))"));
+    const Outcome o = importText(scene(before + "(def $v " + expression + ")(nd Transform (setName $v))"));
     EXPECT_TRUE(o.ok) << expression << ": " << o.error;
     return o.ok && !o.root->children().empty() ? o.root->children().back()->getName() : "";
 }
@@ -120,8 +118,7 @@ void PrintTo(const ErrorCase& c, std::ostream* os)
 }
 
 class ErrorMessages : public ::testing::TestWithParam<ErrorCase>
-{
-};
+{};
 
 TEST_P(ErrorMessages, AreExact)
 {
@@ -162,20 +159,16 @@ const ErrorCase kErrorCases[] = {
     {"list that is no expression", SCENE("(def $a (sum 1 2))"), "this is not an expression."},
     {"empty list value", SCENE("(def $a ())"), "this is not an expression."},
     {"undefined variable", SCENE("(def $a $nothing)"), "the variable $nothing is not defined!"},
-    {"undefined variable in eval", SCENE("(def $a (eval 1 + $b))"),
-     "the variable $b is not defined!"},
+    {"undefined variable in eval", SCENE("(def $a (eval 1 + $b))"), "the variable $b is not defined!"},
     {"eval without operands", SCENE("(def $a (eval))"), "eval missing the first arg."},
     {"eval operator a list", SCENE("(def $a (eval 1 (+) 2))"), "unknow eval operator formate."},
     {"eval without second operand", SCENE("(def $a (eval 1 +))"), "eval missing the second arg."},
     {"eval unknown operator", SCENE("(def $a (eval 1 % 2))"), "unknow eval operator."},
     {"eval empty operator", SCENE("(def $a (eval 1 \"\" 2))"), "unknow eval operator."},
-    {"two floats for a vector", SCENE("(nd Transform (setLocalPos 1 2))"),
-     "unknow Vector3f formate."},
+    {"two floats for a vector", SCENE("(nd Transform (setLocalPos 1 2))"), "unknow Vector3f formate."},
     {"no vector at all", SCENE("(nd BoxCollider (setBoxLengths))"), "unknow Vector3f formate."},
-    {"importScene of a list", SCENE("(nd Transform (importScene (a.rsg)))"),
-     "unknow importScene name filename."},
-    {"importScene without a path", SCENE("(nd Transform (importScene))"),
-     "unknow importScene name filename."},
+    {"importScene of a list", SCENE("(nd Transform (importScene (a.rsg)))"), "unknow importScene name filename."},
+    {"importScene without a path", SCENE("(nd Transform (importScene))"), "unknow importScene name filename."},
     // conversions of variables and expressions
     {"word for a whole number", SCENE("(def $v abc)(nd TimePerceptor (setInterval $v))"),
      "the value abc is not a whole number."},
@@ -185,8 +178,7 @@ const ErrorCase kErrorCases[] = {
      "the value 1x is not a number."},
     {"variable that is no number", SCENE("(def $v 1x)(nd Transform (setLocalPos $v 0 0))"),
      "the value 1x is not a number."},
-    {"true for a bool variable",
-     SCENE("(def $v true)(nd BoxCollider (addNotCollideWithColliderName a $v))"),
+    {"true for a bool variable", SCENE("(def $v true)(nd BoxCollider (addNotCollideWithColliderName a $v))"),
      "the value true is not a bool (0 or 1)."},
     // nodes
     {"nd without class", SCENE("(nd)"), "unknow node name formate."},
@@ -204,8 +196,7 @@ const ErrorCase kErrorCases[] = {
      "unknow N5robot6device4BodyE function: addBox"},
     {"addBox with four values", SCENE("(nd Body (addBox 1 1 1 1))"),
      "unknow N5robot6device4BodyE function: addBox"},
-    {"addBox stopping inside a vector", SCENE("(nd Body (addBox 1 1 1 1 0 0))"),
-     "unknow Vector3f formate."},
+    {"addBox stopping inside a vector", SCENE("(nd Body (addBox 1 1 1 1 0 0))"), "unknow Vector3f formate."},
     {"vision sensor sensing lines", SCENE("(nd VisionPerceptor (setSenseLine true))"),
      "unknow N5robot6device6sensor12VisionSensorE function: setSenseLine"},
     {"hinge axis without a value", SCENE("(nd HingeJoint (setAxis))"),
@@ -214,31 +205,37 @@ const ErrorCase kErrorCases[] = {
      "unknow N5robot6device5joint10FixedJointE function: setAxis"},
     {"universal joint function on a hinge", SCENE("(nd HingeJoint (setAxis1 1 0 0))"),
      "unknow N5robot6device5joint10HingeJointE function: setAxis1"},
-    {"missing flag", SCENE("(nd Space (disableInnerCollision))"),
-     "unknow disableInnerCollision value."},
+    {"missing flag", SCENE("(nd Space (disableInnerCollision))"), "unknow disableInnerCollision value."},
     {"flag given as a list", SCENE("(nd ContactJointHandler (setContactSlipMode (t)))"),
      "unknow setContactSlipMode value."},
-    {"missing vision flag", SCENE("(nd RestrictedVisionPerceptor (setSenseLine))"),
-     "unknow setSenseLine value."},
+    {"missing vision flag", SCENE("(nd RestrictedVisionPerceptor (setSenseLine))"), "unknow setSenseLine value."},
     {"joint body path to nothing",
      SCENE("(nd Transform (nd Body (setName b)) (nd HingeJoint (attach ../nothing ../b)))"),
      "can not find body: ../nothing"},
     {"second joint body path to nothing",
      SCENE("(nd Transform (nd Body (setName b)) (nd HingeJoint (attach ../b ../../x/b)))"),
      "can not find body: ../../x/b"},
-    {"joint body path to no body",
-     SCENE("(nd Transform (nd Body (setName b)) (nd HingeJoint (attach .. ../b)))"),
+    {"joint body path to no body", SCENE("(nd Transform (nd Body (setName b)) (nd HingeJoint (attach .. ../b)))"),
      "can not find body: .."},
-    {"attach with one path", SCENE("(nd HingeJoint (attach ..))"),
-     "the input is not a value or list!"},
+    {"attach with one path", SCENE("(nd HingeJoint (attach ..))"), "the input is not a value or list!"},
     // numbers that no robot is made of
-    {"a number that is not finite", SCENE("(nd Transform (setLocalPos 1 nan 3))"), "the value nan is not a number."},
+    {"a number that is not finite", SCENE("(nd Transform (setLocalPos 1 nan 3))"),
+     "the value nan is not a number."},
     {"an infinite variable", SCENE("(def $x inf)(nd Transform (setLocalPos 1 $x 3))"),
      "the value inf is not a number."},
     {"an expression without a finite value", SCENE("(nd Transform (setLocalPos 1 (eval 1e30 * 1e30) 3))"),
      "the value inf is not a number."},
     // under 1 kB of definitions that would double a value to 32 GB
-    {"definitions that double by join", SCENE("(def $a0 abcdefghijklmnopqrstuvwxyz0123)(def $a1 (join $a0 $a0))(def $a2 (join $a1 $a1))(def $a3 (join $a2 $a2))(def $a4 (join $a3 $a3))(def $a5 (join $a4 $a4))(def $a6 (join $a5 $a5))(def $a7 (join $a6 $a6))(def $a8 (join $a7 $a7))(def $a9 (join $a8 $a8))(def $a10 (join $a9 $a9))(def $a11 (join $a10 $a10))(def $a12 (join $a11 $a11))(def $a13 (join $a12 $a12))(def $a14 (join $a13 $a13))(def $a15 (join $a14 $a14))(def $a16 (join $a15 $a15))(def $a17 (join $a16 $a16))(def $a18 (join $a17 $a17))(def $a19 (join $a18 $a18))(def $a20 (join $a19 $a19))(def $a21 (join $a20 $a20))(def $a22 (join $a21 $a21))(def $a23 (join $a22 $a22))(def $a24 (join $a23 $a23))(def $a25 (join $a24 $a24))(def $a26 (join $a25 $a25))(def $a27 (join $a26 $a26))(def $a28 (join $a27 $a27))(def $a29 (join $a28 $a28))(def $a30 (join $a29 $a29))(nd Transform (setName $a30))"),
+    {"definitions that double by join",
+     SCENE("(def $a0 abcdefghijklmnopqrstuvwxyz0123)(def $a1 (join $a0 $a0))(def $a2 (join $a1 $a1))(def $a3 "
+           "(join $a2 $a2))(def $a4 (join $a3 $a3))(def $a5 (join $a4 $a4))(def $a6 (join $a5 $a5))(def $a7 (join "
+           "$a6 $a6))(def $a8 (join $a7 $a7))(def $a9 (join $a8 $a8))(def $a10 (join $a9 $a9))(def $a11 (join "
+           "$a10 $a10))(def $a12 (join $a11 $a11))(def $a13 (join $a12 $a12))(def $a14 (join $a13 $a13))(def $a15 "
+           "(join $a14 $a14))(def $a16 (join $a15 $a15))(def $a17 (join $a16 $a16))(def $a18 (join $a17 "
+           "$a17))(def $a19 (join $a18 $a18))(def $a20 (join $a19 $a19))(def $a21 (join $a20 $a20))(def $a22 "
+           "(join $a21 $a21))(def $a23 (join $a22 $a22))(def $a24 (join $a23 $a23))(def $a25 (join $a24 "
+           "$a24))(def $a26 (join $a25 $a25))(def $a27 (join $a26 $a26))(def $a28 (join $a27 $a27))(def $a29 "
+           "(join $a28 $a28))(def $a30 (join $a29 $a29))(nd Transform (setName $a30))"),
      "a joined value grows longer than 65536 characters."},
 };
 
@@ -262,8 +259,7 @@ TEST(ErrorMessage, MissingFileNamesTheFullPath)
     EXPECT_NE(o.error.find("No such file or directory"), std::string::npos) << o.error;
 
     dir.write("main.rsg", scene("(nd Transform (importScene sub/missing.rsg))"));
-    EXPECT_TRUE(failsWith(importFile(dir, "main.rsg"),
-                          " can not find file: " + dir.folder() + "sub/missing.rsg"));
+    EXPECT_TRUE(failsWith(importFile(dir, "main.rsg"), " can not find file: " + dir.folder() + "sub/missing.rsg"));
 }
 
 TEST(ErrorMessage, TemplateArgumentsAndParameters)
@@ -319,8 +315,7 @@ TEST(NestedFiles, DepthIsCapped)
                   scene("(nd Transform (importScene f" + std::to_string(i + 1) + ".rsg))"));
     }
     dir.write("f40.rsg", scene("(nd Body)"));
-    EXPECT_TRUE(failsWith(importFile(dir, "f0.rsg"),
-                          "the scene files nest deeper than 32 levels at f32.rsg."));
+    EXPECT_TRUE(failsWith(importFile(dir, "f0.rsg"), "the scene files nest deeper than 32 levels at f32.rsg."));
 
     // within the limit the chain imports
     dir.write("f20.rsg", scene("(nd Body (setName end))"));
@@ -334,11 +329,9 @@ TEST(NestedFiles, PathLeavingTheDataFolderIsRefused)
     SceneDir dir;
     dir.write("sub/x.rsg", scene("(nd Transform (importScene ../y.rsg))"));
     dir.write("y.rsg", scene("(nd Body)"));
-    EXPECT_TRUE(failsWith(importFile(dir, "sub/x.rsg"),
-                          "the scene path ../y.rsg may not hold \"..\"."));
+    EXPECT_TRUE(failsWith(importFile(dir, "sub/x.rsg"), "the scene path ../y.rsg may not hold \"..\"."));
     dir.write("z.rsg", scene("(nd Transform (importScene sub/../y.rsg))"));
-    EXPECT_TRUE(failsWith(importFile(dir, "z.rsg"),
-                          "the scene path sub/../y.rsg may not hold \"..\"."));
+    EXPECT_TRUE(failsWith(importFile(dir, "z.rsg"), "the scene path sub/../y.rsg may not hold \"..\"."));
     // dots inside a name are no step up
     dir.write("a..b.rsg", scene("(nd Body (setName dots))"));
     dir.write("w.rsg", scene("(nd Transform (importScene a..b.rsg))"));
@@ -348,19 +341,22 @@ TEST(NestedFiles, PathLeavingTheDataFolderIsRefused)
 TEST(Nesting, DeepNodesAndExpressionsAreRefused)
 {
     std::string nodes;
-    for (int i = 0; i < 300; ++i) nodes += "(nd Transform ";
+    for (int i = 0; i < 300; ++i)
+        nodes += "(nd Transform ";
     nodes += std::string(300, ')');
     EXPECT_TRUE(failsWith(importText(scene(nodes)), "the scene nests nodes deeper than 256 levels."));
 
     std::string expr;
-    for (int i = 0; i < 300; ++i) expr += "(eval 1 + ";
+    for (int i = 0; i < 300; ++i)
+        expr += "(eval 1 + ";
     expr += "1" + std::string(300, ')');
     EXPECT_TRUE(failsWith(importText(scene("(def $x " + expr + ")")),
                           "the scene nests expressions deeper than 256 levels."));
 
     // a hundred levels are fine
     std::string fine;
-    for (int i = 0; i < 100; ++i) fine += "(eval 1 + ";
+    for (int i = 0; i < 100; ++i)
+        fine += "(eval 1 + ";
     fine += "1" + std::string(100, ')');
     EXPECT_EQ(valueOf(fine), "101");
 }
@@ -369,9 +365,11 @@ TEST(Nesting, LongListsAreReadAndFreed)
 {
     // a statement with very many elements, and a long list of statements
     std::string text = "(nd Transform (switch";
-    for (int i = 0; i < 200000; ++i) text += " x";
+    for (int i = 0; i < 200000; ++i)
+        text += " x";
     text += "))";
-    for (int i = 0; i < 20000; ++i) text += "(def $a 1)";
+    for (int i = 0; i < 20000; ++i)
+        text += "(def $a 1)";
     const Outcome o = importText(scene(text));
     EXPECT_TRUE(o.ok) << o.error;
 }
@@ -380,11 +378,11 @@ TEST(Nesting, OversizedFileIsRefused)
 {
     SceneDir dir;
     std::string text = "(RSG 0 1)\n(\n";
-    for (int i = 0; i < 20000; ++i) text += std::string(60, ' ') + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += std::string(60, ' ') + "\n";
     text += ")";
     dir.write("big.rsg", text);
-    EXPECT_TRUE(failsWith(importFile(dir, "big.rsg"),
-                          "the scene file " + dir.folder() + "big.rsg is too large."));
+    EXPECT_TRUE(failsWith(importFile(dir, "big.rsg"), "the scene file " + dir.folder() + "big.rsg is too large."));
 }
 
 // ---------------------------------------------------------------------------
@@ -472,8 +470,8 @@ TEST(Values, JoinConcatenates)
 TEST(Values, DefinitionsStoreTheEvaluatedText)
 {
     // a later change of $a does not reach $b
-    const Outcome o = importText(
-        scene("(def $a 1)(def $b (eval $a + 1))(def $a 10)(nd Transform (setName (join $a $b)))"));
+    const Outcome o =
+        importText(scene("(def $a 1)(def $b (eval $a + 1))(def $a 10)(nd Transform (setName (join $a $b)))"));
     ASSERT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.current->getName(), "102");
     // a definition may use the value it replaces
@@ -509,8 +507,7 @@ TEST(Values, BoolsFromAtomsAndVariables)
             (addNotCollideWithColliderName f yes))
     )"));
     ASSERT_TRUE(o.ok) << o.error;
-    EXPECT_EQ(dataAs<collider::Collider>(o.current)->notCollideWith(),
-              (std::set<std::string>{"a", "b", "e"}));
+    EXPECT_EQ(dataAs<collider::Collider>(o.current)->notCollideWith(), (std::set<std::string>{"a", "b", "e"}));
 }
 
 TEST(Values, FlagsFromAtomsAndVariables)
@@ -521,15 +518,14 @@ TEST(Values, FlagsFromAtomsAndVariables)
         bool expected;
     };
     const Case cases[] = {
-        {"true", true}, {"True", true}, {"t", true},      {"false", false},
-        {"1", false},   {"yes", false}, {"$on", true},    {"$off", false},
-        {"$ref", true}, {"$one", false}, {"$chain", true},
+        {"true", true}, {"True", true},  {"t", true},    {"false", false}, {"1", false},     {"yes", false},
+        {"$on", true},  {"$off", false}, {"$ref", true}, {"$one", false},  {"$chain", true},
     };
     for (const Case& c : cases) {
-        const Outcome o = importText(scene(
-            std::string("(def $on true)(def $off false)(def $ref $on)(def $one 1)(def $chain $ref)"
-                        "(nd Space (disableInnerCollision ") +
-            c.value + "))"));
+        const Outcome o = importText(
+            scene(std::string("(def $on true)(def $off false)(def $ref $on)(def $one 1)(def $chain $ref)"
+                              "(nd Space (disableInnerCollision ") +
+                  c.value + "))"));
         ASSERT_TRUE(o.ok) << c.value << ": " << o.error;
         EXPECT_EQ(dataAs<Space>(o.current)->isInnerCollisionDisabled(), c.expected) << c.value;
     }
@@ -561,8 +557,7 @@ TEST(Scopes, NestedFileSeesTheImportingNodeButNotTheReverse)
 {
     SceneDir dir;
     dir.write("inner.rsg", scene("(def $made x)(nd Body (setName (join $outer $made)))"));
-    dir.write("outer.rsg", scene(
-        "(nd Transform (def $outer o) (importScene inner.rsg) (setName $made))"));
+    dir.write("outer.rsg", scene("(nd Transform (def $outer o) (importScene inner.rsg) (setName $made))"));
     EXPECT_TRUE(failsWith(importFile(dir, "outer.rsg"), "the variable $made is not defined!"));
 
     dir.write("ok.rsg", scene("(nd Transform (setName t) (def $outer o) (importScene inner.rsg))"));
@@ -574,11 +569,10 @@ TEST(Scopes, NestedFileSeesTheImportingNodeButNotTheReverse)
 TEST(Scopes, TemplateArgumentsAreResolvedInTheImportingNode)
 {
     SceneDir dir;
-    dir.write("box.rsg", scene(
-        "(templ $len $name)(def $twice (eval $len * 2))"
-        "(nd Body (setName $name) (setBoxTotal 1 $len $twice $len))"));
-    dir.write("robot.rsg", scene(
-        "(def $size 0.25)(nd Transform (setName t) (def $n thebox) (importScene box.rsg $size $n))"));
+    dir.write("box.rsg", scene("(templ $len $name)(def $twice (eval $len * 2))"
+                               "(nd Body (setName $name) (setBoxTotal 1 $len $twice $len))"));
+    dir.write("robot.rsg",
+              scene("(def $size 0.25)(nd Transform (setName t) (def $n thebox) (importScene box.rsg $size $n))"));
     const Outcome o = importFile(dir, "robot.rsg");
     ASSERT_TRUE(o.ok) << o.error;
     const std::shared_ptr<Body> body = dataAs<Body>(o.root->findByPath("/t/thebox"));
@@ -633,8 +627,7 @@ TEST(Nodes, EveryClassMakesItsDevice)
         {"AgentState", "N5robot6device10AgentStateE", "AgentAspect"},
         {"InitEffector", "N5robot6device8effector12InitEffectorE", "InitEffector"},
         {"SingleMatInitEffector", "N5robot6device8effector21SingleMatInitEffectorE", "InitEffector"},
-        {"StaticMeshInitEffector", "N5robot6device8effector22StaticMeshInitEffectorE",
-         "InitEffector"},
+        {"StaticMeshInitEffector", "N5robot6device8effector22StaticMeshInitEffectorE", "InitEffector"},
         {"BeamEffector", "N5robot6device8effector12BeamEffectorE", "BeamEffector"},
         {"SayEffector", "N5robot6device8effector11SayEffectorE", "SayEffector"},
         {"AgentSyncEffector", "N5robot6device8effector17AgentSyncEffectorE", "AgentSyncEffector"},
@@ -648,8 +641,7 @@ TEST(Nodes, EveryClassMakesItsDevice)
         {"CCylinderCollider", "N5robot6device8collider17CCylinderColliderE", "CCylinderCollider"},
         {"CapsuleCollider", "N5robot6device8collider17CCylinderColliderE", "CCylinderCollider"},
         {"TransformCollider", "N5robot6device8collider17TransformColliderE", "?Device"},
-        {"ContactJointHandler", "N5robot6device8collider19ContactJointHandlerE",
-         "ContactJointHandler"},
+        {"ContactJointHandler", "N5robot6device8collider19ContactJointHandlerE", "ContactJointHandler"},
         {"HingeJoint", "N5robot6device5joint10HingeJointE", "HingeJoint"},
         {"FixedJoint", "N5robot6device5joint10FixedJointE", "FixedJoint"},
         {"UniversalJoint", "N5robot6device5joint14UniversalJointE", "UniversalJoint"},
@@ -659,8 +651,7 @@ TEST(Nodes, EveryClassMakesItsDevice)
         {"GyroRatePerceptor", "N5robot6device6sensor14GyroRateSensorE", "?Device"},
         {"Accelerometer", "N5robot6device6sensor19AccelerometerSensorE", "?Device"},
         {"VisionPerceptor", "N5robot6device6sensor12VisionSensorE", "VisionPerceptor"},
-        {"RestrictedVisionPerceptor", "N5robot6device6sensor22RestrictedVisionSensorE",
-         "RestrictedVisionSensor"},
+        {"RestrictedVisionPerceptor", "N5robot6device6sensor22RestrictedVisionSensorE", "RestrictedVisionSensor"},
         {"UniversalJointPerceptor", "N5robot6device6sensor20UniversalJointSensorE", "?Device"},
         {"HingePerceptor", "N5robot6device6sensor16HingeJointSensorE", "?Device"},
         {"ForceResistancePerceptor", "N5robot6device6sensor21ForceResistanceSensorE", "?Device"},
@@ -669,8 +660,8 @@ TEST(Nodes, EveryClassMakesItsDevice)
     };
     for (const Case& c : cases) {
         // every class takes "switch" and "setName"
-        const Outcome o = importText(scene(std::string("(nd ") + c.className +
-                                           " (switch a (b) c) (nd Transform (setName kid)))"));
+        const Outcome o = importText(
+            scene(std::string("(nd ") + c.className + " (switch a (b) c) (nd Transform (setName kid)))"));
         ASSERT_TRUE(o.ok) << c.className << ": " << o.error;
         ASSERT_EQ(o.root->children().size(), 1u) << c.className;
         const TDeviceNodePtr n = o.root->children().front();
@@ -678,8 +669,7 @@ TEST(Nodes, EveryClassMakesItsDevice)
         EXPECT_EQ(n->getName(), c.defaultName) << c.className;
         EXPECT_TRUE(n->getChild("kid")) << c.className;
 
-        const Outcome named =
-            importText(scene(std::string("(nd ") + c.className + " (setName given))"));
+        const Outcome named = importText(scene(std::string("(nd ") + c.className + " (setName given))"));
         ASSERT_TRUE(named.ok) << c.className << ": " << named.error;
         EXPECT_EQ(named.current->getName(), "given");
     }
@@ -731,8 +721,7 @@ TEST(Nodes, FunctionsConfigureTheDevices)
     EXPECT_EQ(dataAs<DragController>(root->getChild("drag"))->getLinearDrag(), 0.25f);
     EXPECT_EQ(dataAs<ObjectState>(root->getChild("os"))->getID(), "lfoot");
 
-    const std::shared_ptr<collider::SphereCollider> sc =
-        dataAs<collider::SphereCollider>(root->getChild("sc"));
+    const std::shared_ptr<collider::SphereCollider> sc = dataAs<collider::SphereCollider>(root->getChild("sc"));
     expectVec(sc->size(), 0.05f, 0.05f, 0.05f, VEC_TOL);
     expectVec(sc->getLocalMat().p(), 1, 0, 0, VEC_TOL);
     expectVec(sc->getLocalMat().o(), 0, 0, 1, VEC_TOL);
@@ -756,8 +745,7 @@ TEST(Nodes, FunctionsConfigureTheDevices)
     EXPECT_FALSE(v->senseMyPos());
     EXPECT_EQ(v->getInterval(), 3u);
 
-    const std::shared_ptr<joint::UniversalJoint> u =
-        dataAs<joint::UniversalJoint>(root->getChild("u"));
+    const std::shared_ptr<joint::UniversalJoint> u = dataAs<joint::UniversalJoint>(root->getChild("u"));
     expectVec(u->DOF(0).axis, 1, 0, 0, VEC_TOL);
     expectVec(u->DOF(1).axis, 0, 0, 1, VEC_TOL);
     EXPECT_EQ(u->getLowStopDeg(1), -45);
@@ -788,8 +776,7 @@ TEST(Nodes, HingeAxisAsVectorOrIndex)
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        const Outcome o =
-            importText(scene(std::string("(def $i 0)(nd HingeJoint (setAxis ") + c.args + "))"));
+        const Outcome o = importText(scene(std::string("(def $i 0)(nd HingeJoint (setAxis ") + c.args + "))"));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.args;
         ASSERT_TRUE(o.ok) << c.args << ": " << o.error;
         expectVec(dataAs<joint::HingeJoint>(o.current)->DOF(0).axis, c.x, c.y, c.z, VEC_TOL);

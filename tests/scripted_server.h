@@ -191,8 +191,7 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        if (::bind(mListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-            ::listen(mListen, 4) == 0) {
+        if (::bind(mListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 && ::listen(mListen, 4) == 0) {
             socklen_t len = sizeof(addr);
             ::getsockname(mListen, reinterpret_cast<sockaddr*>(&addr), &len);
             mPort = ntohs(addr.sin_port);

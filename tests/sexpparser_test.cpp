@@ -20,8 +20,7 @@
 using parser::SexpParser;
 using perception_test::ParsedMessage;
 
-namespace
-{
+namespace {
 
 // the atom holding the value of "(name value...)"
 const sexp_t* valueOf(const sexp_t* list)
@@ -99,10 +98,22 @@ TEST(SexpParser, NamedSingleValues)
 
 TEST(SexpParser, LenientNumbersReadLeadingNumberOrZero)
 {
-    const struct { const char* text; int i; float f; } cases[] = {
-        {"42", 42, 42},      {"-7", -7, -7},        {"+3", 3, 3},     {"12abc", 12, 12},
-        {"x", 0, 0},         {"3.75", 3, 3.75f},    {"-0.5e1", 0, -5}, {"1e3", 1, 1000},
-        {"2147483647", INT_MAX, 2147483647.0f},     {"-2147483648", INT_MIN, -2147483648.0f},
+    const struct
+    {
+        const char* text;
+        int i;
+        float f;
+    } cases[] = {
+        {"42", 42, 42},
+        {"-7", -7, -7},
+        {"+3", 3, 3},
+        {"12abc", 12, 12},
+        {"x", 0, 0},
+        {"3.75", 3, 3.75f},
+        {"-0.5e1", 0, -5},
+        {"1e3", 1, 1000},
+        {"2147483647", INT_MAX, 2147483647.0f},
+        {"-2147483648", INT_MIN, -2147483648.0f},
     };
     for (const auto& c : cases) {
         ParsedMessage s(std::string("(v ") + c.text + ")");
@@ -125,10 +136,14 @@ TEST(SexpParser, OutOfRangeNumbersAreNotRead)
         EXPECT_FALSE(SexpParser::parseValue(valueOf(s.front()), i)) << text;
         EXPECT_EQ(i, 5);
     }
-    const struct { const char* text; bool ok; unsigned int value; } uints[] = {
-        {"4294967295", true, 4294967295u}, {"-2147483648", true, 2147483648u},
-        {"4294967296", false, 5},          {"-2147483649", false, 5},
-        {"184467440737095516160", false, 5},
+    const struct
+    {
+        const char* text;
+        bool ok;
+        unsigned int value;
+    } uints[] = {
+        {"4294967295", true, 4294967295u}, {"-2147483648", true, 2147483648u},  {"4294967296", false, 5},
+        {"-2147483649", false, 5},         {"184467440737095516160", false, 5},
     };
     for (const auto& c : uints) {
         ParsedMessage s(std::string("(v ") + c.text + ")");
@@ -225,7 +240,7 @@ TEST(SexpParser, Vectors)
 TEST(SexpParser, TransformsAreColumnsOfHomogeneousMatrix)
 {
     ParsedMessage s("(m 0 1 0 0 -1 0 0 0 0 0 1 0 5 6 7 1)(m 1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1)"
-               "(m 1 0 0 0 0 1 0 0 0 0 1 0 5 6)");
+                    "(m 1 0 0 0 0 1 0 0 0 0 1 0 5 6)");
     math::TransMatrixf t;
     ASSERT_TRUE(SexpParser::parseValue(valueOf(s[0]), t));
     math::TransMatrixf expected;
@@ -294,9 +309,9 @@ TEST(SexpParser, RecordedServerMessages)
     }
     EXPECT_EQ(lines, 231u);
     EXPECT_GT(lists, 231u * 6);
-    EXPECT_EQ(modes, (std::set<serversetting::TPlayMode>{serversetting::PM_BEFORE_KICK_OFF,
-                                                         serversetting::PM_KICK_OFF_LEFT,
-                                                         serversetting::PM_PLAY_ON}));
+    EXPECT_EQ(modes,
+              (std::set<serversetting::TPlayMode>{serversetting::PM_BEFORE_KICK_OFF,
+                                                  serversetting::PM_KICK_OFF_LEFT, serversetting::PM_PLAY_ON}));
 
     // the first message in detail: the ball's polar reading in its vision
     std::ifstream again(path);

@@ -151,7 +151,9 @@ TEST_F(Skills, BeamAndInit)
     {
         Vector3f beam;
         bool beams;
-    } cases[] = {{Vector3f(-3.03f, 1, 0), false}, {Vector3f(-3, 1.049f, 90), false}, {Vector3f(-3.2f, 1.3f, 0), true},
+    } cases[] = {{Vector3f(-3.03f, 1, 0), false},
+                 {Vector3f(-3, 1.049f, 90), false},
+                 {Vector3f(-3.2f, 1.3f, 0), true},
                  {Vector3f(-3.06f, 1, 0), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.beam.x());
@@ -215,23 +217,43 @@ TEST_F(Skills, IsSpaceAheadCones)
         float dist;
         int expected;
     } cases[] = {
-        {"ball at -10.5: 60 degrees, 55 inside", -10.5f, Vector2f(9, 0), {Vector2f(0.5f * std::cos(55 * kPi / 180),
-                                                                                    0.5f * std::sin(55 * kPi / 180))},
-         1, 1},
-        {"ball at -10.5: 65 outside", -10.5f, Vector2f(9, 0), {Vector2f(0.5f * std::cos(65 * kPi / 180),
-                                                                       -0.5f * std::sin(65 * kPi / 180))},
-         1, 0},
-        {"ball at 3: 30 degrees, 25 inside", 3, Vector2f(9, 0), {Vector2f(0.5f * std::cos(25 * kPi / 180),
-                                                                         -0.5f * std::sin(25 * kPi / 180))},
-         1, 1},
-        {"ball at 3: 35 outside", 3, Vector2f(9, 0), {Vector2f(0.5f * std::cos(35 * kPi / 180),
-                                                               0.5f * std::sin(35 * kPi / 180))},
-         1, 0},
-        {"ball at -3: 40 degrees half-cone", -3, Vector2f(9, 0), {Vector2f(0.5f * std::cos(38 * kPi / 180),
-                                                                          0.5f * std::sin(38 * kPi / 180))},
-         1, 1},
+        {"ball at -10.5: 60 degrees, 55 inside",
+         -10.5f,
+         Vector2f(9, 0),
+         {Vector2f(0.5f * std::cos(55 * kPi / 180), 0.5f * std::sin(55 * kPi / 180))},
+         1,
+         1},
+        {"ball at -10.5: 65 outside",
+         -10.5f,
+         Vector2f(9, 0),
+         {Vector2f(0.5f * std::cos(65 * kPi / 180), -0.5f * std::sin(65 * kPi / 180))},
+         1,
+         0},
+        {"ball at 3: 30 degrees, 25 inside",
+         3,
+         Vector2f(9, 0),
+         {Vector2f(0.5f * std::cos(25 * kPi / 180), -0.5f * std::sin(25 * kPi / 180))},
+         1,
+         1},
+        {"ball at 3: 35 outside",
+         3,
+         Vector2f(9, 0),
+         {Vector2f(0.5f * std::cos(35 * kPi / 180), 0.5f * std::sin(35 * kPi / 180))},
+         1,
+         0},
+        {"ball at -3: 40 degrees half-cone",
+         -3,
+         Vector2f(9, 0),
+         {Vector2f(0.5f * std::cos(38 * kPi / 180), 0.5f * std::sin(38 * kPi / 180))},
+         1,
+         1},
         {"too far", 0, Vector2f(9, 0), {Vector2f(1.1f, 0)}, 1, 0},
-        {"the first by number", 0, Vector2f(9, 0), {Vector2f(3, 0), Vector2f(0.6f, 0.1f), Vector2f(0.3f, 0)}, 1, 2},
+        {"the first by number",
+         0,
+         Vector2f(9, 0),
+         {Vector2f(3, 0), Vector2f(0.6f, 0.1f), Vector2f(0.3f, 0)},
+         1,
+         2},
         {"cone across 180 degrees", 0, Vector2f(-9, 0), {Vector2f(-0.5f, -0.05f)}, 1, 1},
         {"behind, goal ahead", 0, Vector2f(9, 0), {Vector2f(-0.5f, -0.05f)}, 1, 0},
         {"none at all", 0, Vector2f(9, 0), {}, 1, 0},
@@ -249,7 +271,7 @@ TEST_F(Skills, LargestAttackAngle)
 {
     RecordingPlayer p;
     const float a1 = std::atan(1.05f / 5.5f) * 180 / kPi; // half the opening from (5, 0)
-    const float yBlock = 0.5f * 5.5f / 3.0f;               // (8, 0.5) seen on the goal line
+    const float yBlock = 0.5f * 5.5f / 3.0f;              // (8, 0.5) seen on the goal line
     const float lo = std::atan2(-1.05f, 5.5f), hi = std::atan2(yBlock, 5.5f);
     struct Case
     {
@@ -263,10 +285,7 @@ TEST_F(Skills, LargestAttackAngle)
          {Vector2f(8, 0.5f)},
          5.5f * std::tan((lo + hi) / 2),
          (hi - lo) * 180 / kPi},
-        {"behind the ball or beyond the line: not counted",
-         {Vector2f(4, 0), Vector2f(11, 0)},
-         0.0f,
-         2 * a1},
+        {"behind the ball or beyond the line: not counted", {Vector2f(4, 0), Vector2f(11, 0)}, 0.0f, 2 * a1},
         {"outside the opening: not counted", {Vector2f(8, 3)}, 0.0f, 2 * a1},
     };
     for (const Case& c : cases) {
@@ -397,7 +416,9 @@ TEST_F(Skills, DribbleSideDoesNotDependOnWhereTheFieldTurnsThrough180)
     for (float turn : {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, -2.0f, 1.0f}) {
         SCOPED_TRACE(turn);
         const float c = std::cos(turn * kPi / 180), s = std::sin(turn * kPi / 180);
-        auto turned = [&](const Vector2f& v) { return ball + Vector2f(c * v.x() - s * v.y(), s * v.x() + c * v.y()); };
+        auto turned = [&](const Vector2f& v) {
+            return ball + Vector2f(c * v.x() - s * v.y(), s * v.x() + c * v.y());
+        };
         placeBall(ball.x(), ball.y());
         const Vector2f me = turned(meRel);
         placeMe(me.x(), me.y(), turn);
@@ -438,11 +459,21 @@ TEST_F(Skills, ZeroLengthDirectionsGiveNoNaN)
         RecordingPlayer p;
         boost::shared_ptr<action::Action> a;
         switch (c.skill) {
-        case 0: a = p.shoot(); break;
-        case 1: a = p.clearBall(); break;
-        case 2: a = p.dribble(c.ball); break;
-        case 3: a = p.runDefensePos(); break;
-        default: a = p.dribble(); break;
+        case 0:
+            a = p.shoot();
+            break;
+        case 1:
+            a = p.clearBall();
+            break;
+        case 2:
+            a = p.dribble(c.ball);
+            break;
+        case 3:
+            a = p.runDefensePos();
+            break;
+        default:
+            a = p.dribble();
+            break;
         }
         boost::shared_ptr<task::Walk> w = walkOf(p);
         ASSERT_TRUE(w);
@@ -483,7 +514,8 @@ TEST_F(Skills, ClearBall)
         AngDeg dir;
     } cases[] = {
         {"behind the ball: through it", Vector2f(0, 0), Vector2f(-1, 0), Vector2f(0.168f, 0), 0.0f},
-        {"in front of the ball: round it to our goal", Vector2f(0, 0), Vector2f(1, 0), Vector2f(-11.1f, 0), 180.0f},
+        {"in front of the ball: round it to our goal", Vector2f(0, 0), Vector2f(1, 0), Vector2f(-11.1f, 0),
+         180.0f},
         {"level with the ball on the wing: walk round", Vector2f(0, 5), Vector2f(1, 5.2f), Vector2f(-11.1f, 0),
          (Vector2f(-11.1f, 0) - Vector2f(1, 5.2f)).angle()},
         {"beside the ball: through it", Vector2f(0, 0), Vector2f(0, 1), Vector2f(0, -0.168f), 0.0f},
@@ -510,9 +542,10 @@ TEST_F(Skills, RunDefensePos)
         Vector2f stop;
         Vector2f target;
     } cases[] = {
-        {Formation::PT_DEFENDER_CENTRAL, Vector2f(-9.5f, 0.5f), Vector2f(-9.5f, 0.5f)},      // 1 m: on the stop point
-        {Formation::PT_DEFENDER_CENTRAL, Vector2f(-0.5f, 0.5f), Vector2f(-10.5f + 6.18f, 0.5f)}, // 10 m: 6.18 m out
-        {Formation::PT_DEFENDER_WING, Vector2f(-8.5f, -0.5f), Vector2f(-9.0f, -0.5f)},       // 2 m: 1.5 m out
+        {Formation::PT_DEFENDER_CENTRAL, Vector2f(-9.5f, 0.5f), Vector2f(-9.5f, 0.5f)}, // 1 m: on the stop point
+        {Formation::PT_DEFENDER_CENTRAL, Vector2f(-0.5f, 0.5f),
+         Vector2f(-10.5f + 6.18f, 0.5f)},                                              // 10 m: 6.18 m out
+        {Formation::PT_DEFENDER_WING, Vector2f(-8.5f, -0.5f), Vector2f(-9.0f, -0.5f)}, // 2 m: 1.5 m out
         {Formation::PT_DEFENDER_SWEEPER, Vector2f(-10.5f, 4.5f), Vector2f(-10.5f, -0.5f + 3.09f)},
         {Formation::PT_ATTACKER_CENTRAL, Vector2f(-0.5f, 0), Vector2f(-10.5f + 6.18f, 0)},
     };
@@ -608,7 +641,11 @@ TEST_F(Skills, CalPassPointIsTheCentreOfTheFreeSpace)
     } cases[] = {
         {"nobody near: the box's centre", Vector2f(0, 0), Vector2f(0, 0), {}, Vector2f(2, 0)},
         {"an opponent ahead cuts the box", Vector2f(0, 0), Vector2f(0, 0), {Vector2f(3, 0)}, Vector2f(0.375f, 0)},
-        {"the box clipped to the field and 1 m behind the mate", Vector2f(7, 5), Vector2f(8, 4), {}, Vector2f(8.25f, 3)},
+        {"the box clipped to the field and 1 m behind the mate",
+         Vector2f(7, 5),
+         Vector2f(8, 4),
+         {},
+         Vector2f(8.25f, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,19 +20,36 @@ TEST(SoccerDefines, EveryPlayModeNameRoundTrips)
 
 TEST(SoccerDefines, PlayModeNamesAreExactAndCaseSensitive)
 {
-    const struct { const char* name; TPlayMode mode; } cases[] = {
-        {"BeforeKickOff", PM_BEFORE_KICK_OFF}, {"KickOff_Left", PM_KICK_OFF_LEFT},
-        {"KickOff_Right", PM_KICK_OFF_RIGHT},  {"PlayOn", PM_PLAY_ON},
-        {"KickIn_Left", PM_KICK_IN_LEFT},      {"KickIn_Right", PM_KICK_IN_RIGHT},
-        {"corner_kick_left", PM_CORNER_KICK_LEFT}, {"corner_kick_right", PM_CORNER_KICK_RIGHT},
-        {"goal_kick_left", PM_GOAL_KICK_LEFT}, {"goal_kick_right", PM_GOAL_KICK_RIGHT},
-        {"offside_left", PM_OFFSIDE_LEFT},     {"offside_right", PM_OFFSIDE_RIGHT},
-        {"GameOver", PM_GAME_OVER},            {"Goal_Left", PM_GOAL_LEFT},
-        {"Goal_Right", PM_GOAL_RIGHT},         {"free_kick_left", PM_FREE_KICK_LEFT},
+    const struct
+    {
+        const char* name;
+        TPlayMode mode;
+    } cases[] = {
+        {"BeforeKickOff", PM_BEFORE_KICK_OFF},
+        {"KickOff_Left", PM_KICK_OFF_LEFT},
+        {"KickOff_Right", PM_KICK_OFF_RIGHT},
+        {"PlayOn", PM_PLAY_ON},
+        {"KickIn_Left", PM_KICK_IN_LEFT},
+        {"KickIn_Right", PM_KICK_IN_RIGHT},
+        {"corner_kick_left", PM_CORNER_KICK_LEFT},
+        {"corner_kick_right", PM_CORNER_KICK_RIGHT},
+        {"goal_kick_left", PM_GOAL_KICK_LEFT},
+        {"goal_kick_right", PM_GOAL_KICK_RIGHT},
+        {"offside_left", PM_OFFSIDE_LEFT},
+        {"offside_right", PM_OFFSIDE_RIGHT},
+        {"GameOver", PM_GAME_OVER},
+        {"Goal_Left", PM_GOAL_LEFT},
+        {"Goal_Right", PM_GOAL_RIGHT},
+        {"free_kick_left", PM_FREE_KICK_LEFT},
         {"free_kick_right", PM_FREE_KICK_RIGHT},
         // near misses
-        {"playon", PM_NULL}, {"PlayOn ", PM_NULL}, {" PlayOn", PM_NULL}, {"goal_left", PM_NULL},
-        {"Corner_Kick_Left", PM_NULL}, {"unknown", PM_NULL}, {"", PM_NULL},
+        {"playon", PM_NULL},
+        {"PlayOn ", PM_NULL},
+        {" PlayOn", PM_NULL},
+        {"goal_left", PM_NULL},
+        {"Corner_Kick_Left", PM_NULL},
+        {"unknown", PM_NULL},
+        {"", PM_NULL},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(getPlayModeByName(std::string(c.name)), c.mode) << '"' << c.name << '"';

@@ -109,7 +109,7 @@ TEST_F(StepTest, StraightWalkSubStepsWithAndWithoutTheLandingOne)
     // the right foot starts 0.04 m behind the new stance
     auto b = step(false, Vector2f(0, 0.3f), 0.0f, a, false);
     EXPECT_NEAR(b->size().x(), 0.0f, 1e-6f);
-    EXPECT_NEAR(b->size().y(), 0.09f, 1e-6f); // 0.04 + 0.05
+    EXPECT_NEAR(b->size().y(), 0.09f, 1e-6f);         // 0.04 + 0.05
     EXPECT_NEAR(b->getSwingHeight(), 0.0155f, 1e-6f); // 0.0105 raised by at most 0.005
     EXPECT_NEAR(b->getTotalTime(), 0.18f, 1e-6f);     // 0.14 changed by at most 0.04
     expectLifts(lifts(*b, false), {0.64f, 0.96f, 0.96f, 0.64f, 0.0f}, 0.0155f);
@@ -196,8 +196,8 @@ TEST_F(StepTest, NeverTerminableOnTheRealFootSensors)
 {
     auto s = step(true, Vector2f(0, 0.04f), 0.0f, nullptr, false);
     // both feet on the ground, as the server reports them
-    const std::string text = Sense().at(1.0f).allJoints(0).text()
-                             + "(FRP (n lf) (c 0 0 0) (f 0 0 20))(FRP (n rf) (c 0 0 0) (f 0 0 20))";
+    const std::string text = Sense().at(1.0f).allJoints(0).text() +
+                             "(FRP (n lf) (c 0 0 0) (f 0 0 20))(FRP (n rf) (c 0 0 0) (f 0 0 20))";
     wm().setTestPerception(boost::make_shared<perception::Perception>(text));
     ASSERT_TRUE(wm().isDoubleSupport());
     task::Task root(-1.0f, nullptr);
@@ -208,7 +208,8 @@ TEST_F(StepTest, NeverTerminableOnTheRealFootSensors)
         s->perform();
         t += 0.02f;
         wm().setTestPerception(boost::make_shared<perception::Perception>(
-            Sense().at(t).allJoints(0).text() + "(FRP (n lf) (c 0 0 0) (f 0 0 20))(FRP (n rf) (c 0 0 0) (f 0 0 20))"));
+            Sense().at(t).allJoints(0).text() +
+            "(FRP (n lf) (c 0 0 0) (f 0 0 20))(FRP (n rf) (c 0 0 0) (f 0 0 20))"));
     }
     ASSERT_EQ(s->getSubSize(), 1.0f);
     EXPECT_FALSE(s->isTerminable());
@@ -257,8 +258,8 @@ TEST_F(StepTest, SlowStepLimits)
         EXPECT_EQ(s->getSubTaskList().size(), 5u);
         EXPECT_FLOAT_EQ(s->getSubTaskList().front()->getDuration(), 0.04f);
         const auto& last = dynamic_cast<const LowerLimbsMotion&>(*s->getSubTaskList().back());
-        EXPECT_NEAR((s->isLeft() ? last.getDesiredFootL() : last.getDesiredFootR()).p().z(), nao().getMinFootHeight(),
-                    1e-6f);
+        EXPECT_NEAR((s->isLeft() ? last.getDesiredFootL() : last.getDesiredFootR()).p().z(),
+                    nao().getMinFootHeight(), 1e-6f);
     }
 }
 

@@ -30,9 +30,9 @@ inline math::TransMatrixf cameraPose(const math::Vector3f& pos, double yawDeg, d
     const double y = yawDeg * PI / 180, p = pitchDeg * PI / 180;
     const double cy = std::cos(y), sy = std::sin(y), cp = std::cos(p), sp = std::sin(p);
     math::TransMatrixf t;
-    t.set(static_cast<float>(sy), static_cast<float>(-cy), 0.0f,                                           // n
-          static_cast<float>(cp * cy), static_cast<float>(cp * sy), static_cast<float>(sp),               // o
-          static_cast<float>(-cy * sp), static_cast<float>(-sy * sp), static_cast<float>(cp),             // a
+    t.set(static_cast<float>(sy), static_cast<float>(-cy), 0.0f,                              // n
+          static_cast<float>(cp * cy), static_cast<float>(cp * sy), static_cast<float>(sp),   // o
+          static_cast<float>(-cy * sp), static_cast<float>(-sy * sp), static_cast<float>(cp), // a
           pos.x(), pos.y(), pos.z());
     return t;
 }
@@ -69,11 +69,11 @@ struct Message
     float now = 0.0f;
     float gameTime = 0.0f;
     std::string playMode = "PlayOn";
-    std::string extraGS;   ///< e.g. "(team left) (unum 1)"
-    std::string body;      ///< GYR, ACC, HJ, FRP lists as text
+    std::string extraGS; ///< e.g. "(team left) (unum 1)"
+    std::string body;    ///< GYR, ACC, HJ, FRP lists as text
     bool hasSee = false;
-    std::vector<std::pair<std::string, math::Vector3f> > objects; ///< server name, polar reading
-    std::string players;   ///< P lists as text
+    std::vector<std::pair<std::string, math::Vector3f>> objects; ///< server name, polar reading
+    std::string players;                                         ///< P lists as text
 
     void see(const std::string& name, const math::Vector3f& pol)
     {

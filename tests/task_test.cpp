@@ -23,8 +23,7 @@ public:
          bool done = false)
         : Task(time, parent), achievable(achievable), terminable(terminable), done(done),
           action(new action::JointAction()), performed(0)
-    {
-    }
+    {}
     bool isAchieveable() const override { return achievable; }
     bool isTerminable() const override { return terminable; }
     bool isDone() const override { return done; }
@@ -120,8 +119,8 @@ TEST_F(TaskTest, DefaultPredicatesByNumberOfSubTasks)
         bool achievable, terminable, done, lessThanTwo;
     };
     const Case cases[] = {
-        {0, false, true, true, true, true},   {1, true, true, true, true, true},
-        {1, false, false, false, false, true}, {2, true, true, true, false, false},
+        {0, false, true, true, true, true},     {1, true, true, true, true, true},
+        {1, false, false, false, false, true},  {2, true, true, true, false, false},
         {2, false, false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -216,7 +215,7 @@ TEST_F(TaskTest, LeafNavigationAcrossParents)
     EXPECT_EQ(l211->getNextOfAllSubTask(), l22);
     root.clear();
     root.append(l3);
-    EXPECT_EQ(l3->getNextOfAllSubTask(), Task::TTaskPtr()); // the last leaf of the tree
+    EXPECT_EQ(l3->getNextOfAllSubTask(), Task::TTaskPtr());  // the last leaf of the tree
     EXPECT_EQ(root.getNextOfAllSubTask(), Task::TTaskPtr()); // the root has none
 }
 

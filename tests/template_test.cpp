@@ -28,8 +28,7 @@ struct Counted : public Singleton<Counted>
 };
 
 struct Plain : public Singleton<Plain>
-{
-};
+{};
 
 // A singleton whose first base is polymorphic: registering it must not need
 // a cast to the half-built derived object.
@@ -140,7 +139,11 @@ TEST(ClassException, IsCaughtByItsTag)
 TEST(MapLookups, ByKeyFallsBackToTheGreatestKey)
 {
     const std::map<int, std::string> m{{1, "a"}, {5, "b"}, {9, "c"}};
-    struct Case { int key; const char* want; };
+    struct Case
+    {
+        int key;
+        const char* want;
+    };
     for (const Case& c : {Case{5, "b"}, Case{7, "c"}, Case{1, "a"}, Case{0, "c"}, Case{100, "c"}}) {
         EXPECT_EQ(getSecondRefByFirstValue(m, c.key), c.want) << "key " << c.key;
         EXPECT_EQ(getSecondValueByFirstRef(m, c.key), c.want) << "key " << c.key;
@@ -170,7 +173,11 @@ TEST(MapLookups, EmptyMapGivesDefaultValues)
     EXPECT_EQ(findMapBySecondValue(byValue, 1), byValue.end());
     EXPECT_EQ(getFirstRefBySecondValue(byValue, 1), "");
 
-    enum Id { ID_A = 3, ID_B };
+    enum Id
+    {
+        ID_A = 3,
+        ID_B
+    };
     const std::map<Id, float> ids;
     EXPECT_EQ(getSecondRefByFirstValue(ids, ID_B), 0.0f);
     EXPECT_EQ(getFirstRefBySecondValue(std::map<Id, unsigned>{}, 2u), Id{});

@@ -57,8 +57,7 @@ bool allFinite(const boost::shared_ptr<action::Action>& a)
 }
 
 class TimingTest : public MotionTest
-{
-};
+{};
 
 TEST_F(TimingTest, ConstantSpeedOverTheRemainingTimeWithTheTwoCycleFloor)
 {
@@ -68,8 +67,8 @@ TEST_F(TimingTest, ConstantSpeedOverTheRemainingTimeWithTheTwoCycleFloor)
         float dt, llj3;
     };
     // 10 -> 30 degrees
-    const Case cases[] = {{0.5f, 40.0f}, {0.04f, 500.0f}, {0.02f, 500.0f}, {0.0f, 500.0f}, {-1.0f, 500.0f},
-                          {NaN, 500.0f}};
+    const Case cases[] = {{0.5f, 40.0f},  {0.04f, 500.0f}, {0.02f, 500.0f},
+                          {0.0f, 500.0f}, {-1.0f, 500.0f}, {NaN, 500.0f}};
     for (const Case& c : cases) {
         Timing::TJointAngleMap want = {{jid("llj3"), 30.0f}, {jid("laj1"), 50.0f}, {0, 40.0f}, {1, -40.0f}};
         boost::shared_ptr<action::Action> a = Timing().control(p, want, c.dt);

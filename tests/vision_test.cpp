@@ -20,8 +20,7 @@ using serversetting::TI_LEFT;
 using serversetting::TI_NULL;
 using serversetting::TI_RIGHT;
 
-namespace
-{
+namespace {
 
 /// the object tables as the world model builds them, for one side
 class VisionTest : public testing::Test
@@ -68,9 +67,9 @@ const char* const FLAG_NAMES[] = {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R
 
 TEST_F(VisionTest, FlagTable)
 {
-    const Vector3f expected[] = {{-10.5f, 7.0f, 0.0f},     {-10.5f, -7.0f, 0.0f},   {10.5f, 7.0f, 0.0f},
-                                 {10.5f, -7.0f, 0.0f},     {-10.5f, 1.05f, 0.8f},   {-10.5f, -1.05f, 0.8f},
-                                 {10.5f, 1.05f, 0.8f},     {10.5f, -1.05f, 0.8f}};
+    const Vector3f expected[] = {{-10.5f, 7.0f, 0.0f}, {-10.5f, -7.0f, 0.0f}, {10.5f, 7.0f, 0.0f},
+                                 {10.5f, -7.0f, 0.0f}, {-10.5f, 1.05f, 0.8f}, {-10.5f, -1.05f, 0.8f},
+                                 {10.5f, 1.05f, 0.8f}, {10.5f, -1.05f, 0.8f}};
     for (int id = Vision::F1L; id <= Vision::G2R; ++id) {
         const Vision::FID fid = static_cast<Vision::FID>(id);
         EXPECT_TRUE(Vision::isStaticFlag(fid));
@@ -127,12 +126,9 @@ TEST_F(VisionTest, CameraRelativePosition)
         Vector3f pos;
     };
     const Case cases[] = {
-        {{2, 0, 0}, {0, 2, 0}},
-        {{2, 90, 0}, {-2, 0, 0}},
-        {{2, 0, 90}, {0, 0, 2}},
-        {{2, -30, 10}, {0.98481f, 1.70574f, 0.34730f}},
-        {{2, 180, 0}, {0, -2, 0}},
-        {{0, 45, 45}, {0, 0, 0}},
+        {{2, 0, 0}, {0, 2, 0}},    {{2, 90, 0}, {-2, 0, 0}},
+        {{2, 0, 90}, {0, 0, 2}},   {{2, -30, 10}, {0.98481f, 1.70574f, 0.34730f}},
+        {{2, 180, 0}, {0, -2, 0}}, {{0, 45, 45}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::ostringstream what;
@@ -213,11 +209,12 @@ TEST_F(VisionTest, PlayersAreSplitByTeamAndOnlyTheHeadIsKept)
 {
     Vision::setOurTeamName("Tarvik");
     std::string err;
-    const Vision v = see("(P (team Tarvik) (id 3) (rlowerarm (pol 1 2 3)) (head (pol 5 10 -2)) (lfoot (pol 4 4 4)))"
-                         "(P (team Other) (id 7) (head (pol 6 -10 -1)))"
-                         "(P (team Tarvik) (id 4) (rlowerarm (pol 0.19 -35.48 -21.89)) (llowerarm (pol 1 1 1)))"
-                         "(P (team Tarvikx) (id 3) (head (pol 9 9 9)))",
-                         &err);
+    const Vision v =
+        see("(P (team Tarvik) (id 3) (rlowerarm (pol 1 2 3)) (head (pol 5 10 -2)) (lfoot (pol 4 4 4)))"
+            "(P (team Other) (id 7) (head (pol 6 -10 -1)))"
+            "(P (team Tarvik) (id 4) (rlowerarm (pol 0.19 -35.48 -21.89)) (llowerarm (pol 1 1 1)))"
+            "(P (team Tarvikx) (id 3) (head (pol 9 9 9)))",
+            &err);
     EXPECT_EQ("", err);
 
     ASSERT_EQ(1u, v.ourPolMap().size());
@@ -242,7 +239,8 @@ TEST_F(VisionTest, MalformedPlayersAreSkipped)
     };
     const Case cases[] = {
         // no team: an empty name, so an opponent
-        {"(P (id 3) (head (pol 5 1 1)))", 0, "Vision can not get the Player's team\nVision can not get Player's id\n"},
+        {"(P (id 3) (head (pol 5 1 1)))", 0,
+         "Vision can not get the Player's team\nVision can not get Player's id\n"},
         {"(P (team Pelk) (head (pol 5 1 1)))", 0, "Vision can not get Player's id\n"},
         {"(P)", 0, "Vision can not get the Player's team\nVision can not get Player's id\n"},
         // a head with another reading goes on with the next part
@@ -268,9 +266,21 @@ TEST_F(VisionTest, MalformedPlayersAreSkipped)
 TEST_F(VisionTest, MalformedObjectsStoreNothing)
 {
     const char* contents[] = {
-        "(B)", "(B (pol))", "(B (pol 1 2))", "(B (pol 1 x 3))", "(B (pol nan 1 1))", "(B (pol 1 inf 1))",
-        "(B (abc 1 2 3))", "(B 1 2 3)", "(Unknown (pol 1 2 3))", "(L (pol 1 2 3) (pol 4 5 6))", "B", "()",
-        "((B) (pol 1 2 3))", "(mypos 1 2)", "(mypos 1 x 3)",
+        "(B)",
+        "(B (pol))",
+        "(B (pol 1 2))",
+        "(B (pol 1 x 3))",
+        "(B (pol nan 1 1))",
+        "(B (pol 1 inf 1))",
+        "(B (abc 1 2 3))",
+        "(B 1 2 3)",
+        "(Unknown (pol 1 2 3))",
+        "(L (pol 1 2 3) (pol 4 5 6))",
+        "B",
+        "()",
+        "((B) (pol 1 2 3))",
+        "(mypos 1 2)",
+        "(mypos 1 x 3)",
     };
     for (const char* c : contents) {
         std::string err;
@@ -323,8 +333,7 @@ TEST_F(VisionTest, PlausibilityOfACameraPosition)
 
 // ------------------------------------------------ recorded See lists
 
-namespace
-{
+namespace {
 
 struct LogCase
 {

@@ -144,11 +144,11 @@ struct GoalCase
 TEST_F(WalkTest, GoalFramesBlockOnlyAWayIntoThem)
 {
     const GoalCase cases[] = {
-        {Vector2f(-9, 0), Vector2f(-10.8f, 0.2f), 7},   // into our goal
-        {Vector2f(-12, 0.5f), Vector2f(-9, 0.5f), 7},   // out of it from behind
-        {Vector2f(-10, 2), Vector2f(-10, -2), 0},       // along its mouth
-        {Vector2f(9, 0), Vector2f(10.8f, -0.2f), 7},    // into theirs
-        {Vector2f(-9, 3), Vector2f(-11.0f, 3.0f), 0},   // past its side
+        {Vector2f(-9, 0), Vector2f(-10.8f, 0.2f), 7}, // into our goal
+        {Vector2f(-12, 0.5f), Vector2f(-9, 0.5f), 7}, // out of it from behind
+        {Vector2f(-10, 2), Vector2f(-10, -2), 0},     // along its mouth
+        {Vector2f(9, 0), Vector2f(10.8f, -0.2f), 7},  // into theirs
+        {Vector2f(-9, 3), Vector2f(-11.0f, 3.0f), 0}, // past its side
     };
     for (const GoalCase& c : cases) {
         place(c.from, 0.0f);
@@ -188,7 +188,8 @@ TEST_F(WalkTest, FaultyBlocksCannotStallThePlanner)
         blocks.push_back(Segment2f(Vector2f(0.5f + 0.01f * i, -1), Vector2f(0.5f + 0.01f * i, 1)));
     const auto begin = std::chrono::steady_clock::now();
     PathPlanner::TStateList res, un;
-    PathPlanner::generatePossibleState(blocks, task::WalkState(Vector2f(0, 0), 0, 2), task::WalkState(Vector2f(2, 0), 2, 0),
+    PathPlanner::generatePossibleState(blocks, task::WalkState(Vector2f(0, 0), 0, 2),
+                                       task::WalkState(Vector2f(2, 0), 2, 0),
                                        task::WalkState(Vector2f(2, 0), 2, 0), res, un);
     Vector2f planTarget;
     AngDeg planDir;
@@ -342,8 +343,8 @@ TEST_F(WalkTest, ReviseTakesOverTheGoalOfAWalkOnly)
     auto w = walk(Vector2f(0, 2), 90.0f);
     w->perform();
     const std::size_t steps = w->getSubTaskList().size();
-    auto newer = boost::make_shared<Walk>(Vector2f(3, 3), 45.0f, true, false, true, Vector3f(0.05f, 0.05f, 5), 1, true,
-                                          true, nullptr);
+    auto newer = boost::make_shared<Walk>(Vector2f(3, 3), 45.0f, true, false, true, Vector3f(0.05f, 0.05f, 5), 1,
+                                          true, true, nullptr);
     EXPECT_TRUE(w->revise(newer));
     EXPECT_TRUE(same(w->getTarget(), Vector2f(3, 3)));
     EXPECT_EQ(w->getDirection(), 45.0f);
@@ -398,8 +399,8 @@ TEST_F(WalkTest, SlowWalkLowersTheBodyThenStepsLeft)
 TEST_F(WalkTest, SlowWalkBallBlockIsSmaller)
 {
     wm().setTestBall(Vector3f(1, 0, 0.04f), Vector3f(0, 0, 0));
-    auto fast = boost::make_shared<Walk>(Vector2f(2, 0), 0.0f, true, false, false, Vector3f(0.01f, 0.01f, 3), 0, false,
-                                         false, nullptr);
+    auto fast = boost::make_shared<Walk>(Vector2f(2, 0), 0.0f, true, false, false, Vector3f(0.01f, 0.01f, 3), 0,
+                                         false, false, nullptr);
     auto slow = boost::make_shared<WalkSlow>(Vector2f(2, 0), 0.0f, true, nullptr);
     fast->setupBlocks();
     slow->setupBlocks();

@@ -35,7 +35,10 @@ using perception_test::fixturePath;
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 struct Truth
 {
@@ -60,8 +63,8 @@ std::map<int, Truth> readTruth(const std::string& path)
         float t;
         std::string pm;
         Truth r;
-        is >> t >> pm >> r.ball.x() >> r.ball.y() >> r.ball.z() >> r.torso.x() >> r.torso.y() >> r.torso.z()
-            >> r.heading;
+        is >> t >> pm >> r.ball.x() >> r.ball.y() >> r.ball.z() >> r.torso.x() >> r.torso.y() >> r.torso.z() >>
+            r.heading;
         if (!is)
             continue;
         const int key = static_cast<int>(std::lround(t * 100));
@@ -91,8 +94,8 @@ bool truthAt(const std::map<int, Truth>& rows, int key, Truth& out)
         return false;
     // the trainer moved the robot or the ball in between: the mean is
     // neither place
-    if ((after->second.torso - before->second.torso).length() > MAX_TORSO_STEP
-        || (after->second.ball - before->second.ball).length() > MAX_BALL_STEP)
+    if ((after->second.torso - before->second.torso).length() > MAX_TORSO_STEP ||
+        (after->second.ball - before->second.ball).length() > MAX_BALL_STEP)
         return false;
     out.ball = (before->second.ball + after->second.ball) * 0.5f;
     out.torso = (before->second.torso + after->second.torso) * 0.5f;
@@ -113,7 +116,9 @@ struct Figures
         if (v.empty())
             return;
         std::sort(v.begin(), v.end());
-        auto at = [&v](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
+        auto at = [&v](double q) {
+            return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
+        };
         median = at(0.5);
         p90 = at(0.9);
         p99 = at(0.99);
@@ -124,12 +129,15 @@ struct Figures
 std::string text(const char* what, const Figures& f, const char* unit)
 {
     char buf[200];
-    std::snprintf(buf, sizeof buf, "%-22s n %5zu  median %7.3f  p90 %7.3f  p99 %7.3f  worst %7.3f %s", what, f.count,
-                  f.median, f.p90, f.p99, f.worst, unit);
+    std::snprintf(buf, sizeof buf, "%-22s n %5zu  median %7.3f  p90 %7.3f  p99 %7.3f  worst %7.3f %s", what,
+                  f.count, f.median, f.p90, f.p99, f.worst, unit);
     return buf;
 }
 
-bool finite(const Vector3f& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool finite(const Vector3f& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
 bool finite(const math::TransMatrixf& t)
 {
@@ -182,9 +190,9 @@ protected:
             // it is
             localised = localised || wm().getFlagNumbersISee() >= 2;
             const math::TransMatrixf& t = wm().getBoneTrans(torso);
-            if (!finite(t) || !finite(wm().getVisionTrans()) || !finite(wm().getBallGlobalPos())
-                || !finite(wm().getBallGlobalVel()) || !finite(wm().getMyBodyAng())
-                || !finite(wm().getMyOriginTrans()) || !std::isfinite(wm().getMyInterceptBallTime()))
+            if (!finite(t) || !finite(wm().getVisionTrans()) || !finite(wm().getBallGlobalPos()) ||
+                !finite(wm().getBallGlobalVel()) || !finite(wm().getMyBodyAng()) ||
+                !finite(wm().getMyOriginTrans()) || !std::isfinite(wm().getMyInterceptBallTime()))
                 ++r.notFinite;
             // nobody kicks in these recordings
             r.fastestBall = std::max(r.fastestBall, wm().getBallGlobalVel().length());

@@ -45,17 +45,22 @@ using perception_test::fixturePath;
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
-const Humanoid& model() { return Humanoid::getSingleton(); }
+const Humanoid& model()
+{
+    return Humanoid::getSingleton();
+}
 
 class WorldModelTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (!robot::Robot::hasSingleton()
-            || !dynamic_cast<robot::humanoid::Nao*>(&robot::Robot::getSingleton())) {
+        if (!robot::Robot::hasSingleton() || !dynamic_cast<robot::humanoid::Nao*>(&robot::Robot::getSingleton())) {
             robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE, scene_files::realDataFolder());
         }
     }
@@ -151,8 +156,9 @@ std::string standingBody(float neck, float tilt,
                          const std::string& foot = "lf")
 {
     char buf[200];
-    std::snprintf(buf, sizeof buf, "(HJ (n hj1) (ax %.4f))(HJ (n hj2) (ax %.4f))(FRP (n %s) (c 0 0 -0.02) (f 0 0 22))",
-                  neck, tilt, foot.c_str());
+    std::snprintf(buf, sizeof buf,
+                  "(HJ (n hj1) (ax %.4f))(HJ (n hj2) (ax %.4f))(FRP (n %s) (c 0 0 -0.02) (f 0 0 22))", neck, tilt,
+                  foot.c_str());
     return imu + buf;
 }
 
@@ -165,9 +171,15 @@ void expectNearPos(const Vector3f& got, const Vector3f& want, float tol, bool wi
     }
 }
 
-bool finite(const Vector3f& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool finite(const Vector3f& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
-bool finite(const TransMatrixf& t) { return finite(t.n()) && finite(t.o()) && finite(t.a()) && finite(t.p()); }
+bool finite(const TransMatrixf& t)
+{
+    return finite(t.n()) && finite(t.o()) && finite(t.a()) && finite(t.p());
+}
 
 } // namespace
 
@@ -299,7 +311,7 @@ TEST_F(WorldModelTest, GoalsCountOncePerAcceptedGoal)
     {
         const char* what;
         TTeamIndex side;
-        std::vector<std::pair<float, const char*> > seq;
+        std::vector<std::pair<float, const char*>> seq;
         int our, opp;
     } cases[] = {
         {"left scores as left", TI_LEFT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}, {1.04f, "Goal_Left"}}, 1, 0},
@@ -307,10 +319,15 @@ TEST_F(WorldModelTest, GoalsCountOncePerAcceptedGoal)
         {"left scores as right", TI_RIGHT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}}, 0, 1},
         {"right scores as right", TI_RIGHT, {{1.00f, "PlayOn"}, {1.02f, "Goal_Right"}}, 1, 0},
         {"side unknown", TI_NULL, {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}}, 0, 0},
-        {"two goals", TI_LEFT,
-         {{1.00f, "PlayOn"}, {1.02f, "Goal_Left"}, {1.04f, "KickOff_Right"}, {1.06f, "PlayOn"},
+        {"two goals",
+         TI_LEFT,
+         {{1.00f, "PlayOn"},
+          {1.02f, "Goal_Left"},
+          {1.04f, "KickOff_Right"},
+          {1.06f, "PlayOn"},
           {1.08f, "Goal_Left"}},
-         2, 0},
+         2,
+         0},
         // the goal frame is refused by the time test, the next one is taken:
         // one goal, not two
         {"refused then accepted", TI_LEFT, {{1.00f, "PlayOn"}, {1.00f, "Goal_Left"}, {1.02f, "Goal_Left"}}, 1, 0},
@@ -481,7 +498,8 @@ TEST_F(WorldModelTest, WeightGoingToTheOtherFootOfAStrideKeepsTheRobotInPlace)
     typedef robot::humanoid::Nao Nao;
     const std::map<unsigned int, float> stride = {
         {Nao::JID_LTHIGH, 20}, {Nao::JID_LANKLE, -20}, {Nao::JID_RTHIGH, -20}, {Nao::JID_RANKLE, 20}};
-    const std::string legs = "(HJ (n llj3) (ax 20))(HJ (n llj5) (ax -20))(HJ (n rlj3) (ax -20))(HJ (n rlj5) (ax 20))";
+    const std::string legs =
+        "(HJ (n llj3) (ax 20))(HJ (n llj5) (ax -20))(HJ (n rlj3) (ax -20))(HJ (n rlj5) (ax 20))";
     const TransMatrixf cam = standingCamera(2, -1, 45, 0, 0, stride);
     synthetic::Message m = at(3.00f);
     m.body = legs + standingBody(0, 0);
@@ -496,7 +514,8 @@ TEST_F(WorldModelTest, WeightGoingToTheOtherFootOfAStrideKeepsTheRobotInPlace)
     EXPECT_NEAR(left.z(), right.z(), 5e-3);
     for (int i = 1; i <= 10; ++i) {
         m = at(3.00f + 0.02f * i);
-        m.body = legs + standingBody(0, 0, "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))", i < 5 ? "lf" : "rf");
+        m.body = legs +
+                 standingBody(0, 0, "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))", i < 5 ? "lf" : "rf");
         ASSERT_TRUE(feed(m));
         expectNearPos(wm().getMyGlobalPos(), cam.p(), 0.002f, false);
         expectNearPos(wm().getLeftFootTrans().p(), left, 0.002f, false);
@@ -511,7 +530,7 @@ TEST_F(WorldModelTest, TurningHeadKeepsTheTorsoWithFewFlags)
     // a fix with the head straight, then the neck turns and the head tilts
     // while none, one or two flags are seen: the torso stays as it stood,
     // and the camera turns with the neck
-    const std::vector<std::vector<Vision::FID> > seen = {{}, {Vision::G2R}, twoFlags};
+    const std::vector<std::vector<Vision::FID>> seen = {{}, {Vision::G2R}, twoFlags};
     for (const auto& flags : seen) {
         SCOPED_TRACE(::testing::Message() << flags.size() << " flags");
         wm().reset();
@@ -772,7 +791,8 @@ TEST_F(WorldModelTest, SupportFootAndCentreOfPressure)
         const TransMatrixf& o = wm().getMyOriginTrans();
         EXPECT_GE(o.p().z(), 0);
         EXPECT_NEAR(o.a().z(), 1, 1e-5);
-        const TransMatrixf& foot = c.support == Humanoid::L_FOOT ? wm().getLeftFootTrans() : wm().getRightFootTrans();
+        const TransMatrixf& foot =
+            c.support == Humanoid::L_FOOT ? wm().getLeftFootTrans() : wm().getRightFootTrans();
         const Vector3f bias = model().getFootSupportBias(c.support == Humanoid::L_FOOT);
         TransMatrixf sole = foot;
         sole.transfer(bias);
@@ -972,9 +992,9 @@ TEST_F(WorldModelTest, PlayersFromTheirHeads)
     synthetic::Message m = at(3.00f);
     seeFlags(m, cam, fourFlags);
     seeBall(m, cam, Vector3f(1, 0, 0.042f));
-    m.players = playerText(ours, 5, cam, Vector3f(0, 0, 0.5f)) + playerText(ours, 7, cam, Vector3f(1, 0.5f, 0.2f))
-                + playerText("Rival", 3, cam, Vector3f(2, 0, 0.5f))
-                + playerText("Rival", 9, cam, Vector3f(-1, 0.5f, 0.5f));
+    m.players =
+        playerText(ours, 5, cam, Vector3f(0, 0, 0.5f)) + playerText(ours, 7, cam, Vector3f(1, 0.5f, 0.2f)) +
+        playerText("Rival", 3, cam, Vector3f(2, 0, 0.5f)) + playerText("Rival", 9, cam, Vector3f(-1, 0.5f, 0.5f));
     ASSERT_TRUE(feed(m));
     EXPECT_EQ(wm().getOurGlobalPos().size(), 3u);
     expectNearPos(wm().getOurGlobalPos(5), Vector3f(0, 0, 0.5f), 1e-3);
@@ -1026,14 +1046,30 @@ TEST_F(WorldModelTest, FastestPlayerRaces)
         float time1;
     } cases[] = {
         {"nearest wins", {{1, Vector3f(3, 0, 0.5f)}, {2, Vector3f(2, 0, 0.5f)}}, 0.4f, 2, 2, 1 / 0.4f + 1},
-        {"tie: lower number", {{4, Vector3f(0.5f, 1, 0.5f)}, {3, Vector3f(0.5f, 1, 0.5f)}}, 0.4f, 3, 3,
+        {"tie: lower number",
+         {{4, Vector3f(0.5f, 1, 0.5f)}, {3, Vector3f(0.5f, 1, 0.5f)}},
+         0.4f,
+         3,
+         3,
          std::sqrt(1.25f) / 0.4f},
-        {"a player who is down", {{1, Vector3f(0.5f, 0.4f, 0.2f)}, {2, Vector3f(0.5f, -1, 0.5f)}}, 0.4f, 2, 2,
+        {"a player who is down",
+         {{1, Vector3f(0.5f, 0.4f, 0.2f)}, {2, Vector3f(0.5f, -1, 0.5f)}},
+         0.4f,
+         2,
+         2,
          std::sqrt(1.25f) / 0.4f},
-        {"the first of the map down", {{1, Vector3f(0.5f, 0.2f, 0.1f)}, {2, Vector3f(0.5f, 1, 0.5f)}}, 0.4f, 2, 2,
+        {"the first of the map down",
+         {{1, Vector3f(0.5f, 0.2f, 0.1f)}, {2, Vector3f(0.5f, 1, 0.5f)}},
+         0.4f,
+         2,
+         2,
          std::sqrt(1.25f) / 0.4f},
         {"ahead of the ball", {{1, Vector3f(1.8f, 0, 0.5f)}, {2, Vector3f(0, 0, 0.5f)}}, 0.4f, 1, 2, 1 / 0.4f},
-        {"cannot reach is never", {{1, Vector3f(nan, 0, 0.5f)}, {2, Vector3f(5, 0, 0.5f)}}, 0.4f, 2, 2,
+        {"cannot reach is never",
+         {{1, Vector3f(nan, 0, 0.5f)}, {2, Vector3f(5, 0, 0.5f)}},
+         0.4f,
+         2,
+         2,
          4 / 0.4f + 1},
         {"nobody can reach", {{6, Vector3f(0.5f, 1, 0.5f)}, {8, Vector3f(0.2f, 1, 0.5f)}}, 0.0f, 6, 6, never},
     };
@@ -1070,8 +1106,8 @@ TEST_F(WorldModelTest, FieldAndTouchPredicates)
         float margin;
         bool in;
     } cases[] = {
-        {Vector2f(10.4f, 0), 0, true},   {Vector2f(10.5f, 0), 0, false}, {Vector2f(0, -6.9f), 0, true},
-        {Vector2f(0, 7), 0, false},      {Vector2f(12, 0), 2, true},     {Vector2f(-14.6f, 0), 4, false},
+        {Vector2f(10.4f, 0), 0, true}, {Vector2f(10.5f, 0), 0, false}, {Vector2f(0, -6.9f), 0, true},
+        {Vector2f(0, 7), 0, false},    {Vector2f(12, 0), 2, true},     {Vector2f(-14.6f, 0), 4, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(wm().isPlayerInField(c.p, c.margin), c.in) << c.p << " " << c.margin;
@@ -1111,13 +1147,13 @@ TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
         for (const std::string& line : lines) {
             if (feed(line))
                 ++accepted;
-            bool ok = finite(wm().getVisionTrans()) && finite(wm().getMyOriginTrans())
-                      && finite(wm().getMyBodyAng()) && finite(wm().getBallGlobalPos())
-                      && finite(wm().getBallGlobalVel()) && finite(wm().getBallAveragePos())
-                      && std::isfinite(wm().getBallGlobalStopPos2D().x())
-                      && std::isfinite(wm().getBallGlobalStopPos2D().y())
-                      && std::isfinite(wm().getMyInterceptBallTime()) && std::isfinite(wm().getMyFaceDirection())
-                      && finite(wm().getFeetForcePoint()) && finite(wm().getFeetForce());
+            bool ok = finite(wm().getVisionTrans()) && finite(wm().getMyOriginTrans()) &&
+                      finite(wm().getMyBodyAng()) && finite(wm().getBallGlobalPos()) &&
+                      finite(wm().getBallGlobalVel()) && finite(wm().getBallAveragePos()) &&
+                      std::isfinite(wm().getBallGlobalStopPos2D().x()) &&
+                      std::isfinite(wm().getBallGlobalStopPos2D().y()) &&
+                      std::isfinite(wm().getMyInterceptBallTime()) && std::isfinite(wm().getMyFaceDirection()) &&
+                      finite(wm().getFeetForcePoint()) && finite(wm().getFeetForce());
             for (const auto& b : wm().getBoneTransMap())
                 ok = ok && finite(b.second);
             for (const auto& p : wm().getOurGlobalPos())
@@ -1135,8 +1171,8 @@ TEST_F(WorldModelTest, EveryEstimateStaysFiniteInTheRecordings)
         std::istringstream err(::testing::internal::GetCapturedStderr());
         std::string line;
         while (std::getline(err, line)) {
-            EXPECT_TRUE(line.rfind("[Hear Perception] this message is too old", 0) == 0
-                        || line.rfind("nowTime", 0) == 0)
+            EXPECT_TRUE(line.rfind("[Hear Perception] this message is too old", 0) == 0 ||
+                        line.rfind("nowTime", 0) == 0)
                 << line;
         }
         EXPECT_EQ(accepted, static_cast<int>(lines.size()));

@@ -11,7 +11,10 @@ namespace class_exception_detail {
 
 // strerror_r comes in two flavours (GNU returns the text, XSI fills the
 // buffer and returns a status); these overloads accept either.
-inline const char* errorText(const char* text, const char* /*buf*/) { return text; }
+inline const char* errorText(const char* text, const char* /*buf*/)
+{
+    return text;
+}
 inline const char* errorText(int status, const char* buf)
 {
     return status == 0 ? buf : "Unknown error";

@@ -62,7 +62,7 @@ private:
     CommUnit();
 
     /// the TCP link; null when not connected by TCP
-    std::unique_ptr<net::PrefixedSocketStream<net::TCPSocket> > mNetSS;
+    std::unique_ptr<net::PrefixedSocketStream<net::TCPSocket>> mNetSS;
     /// the message log being replayed; null when not replaying
     std::unique_ptr<std::ifstream> mIFSS;
 };

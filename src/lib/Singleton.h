@@ -36,8 +36,8 @@ protected:
     {
         if (ms_Singleton) {
             // Same report as a failed assertion, kept in release builds.
-            std::fprintf(stderr, "%s:%d: %s: Assertion `!ms_Singleton' failed.\n",
-                         __FILE__, __LINE__, __PRETTY_FUNCTION__);
+            std::fprintf(stderr, "%s:%d: %s: Assertion `!ms_Singleton' failed.\n", __FILE__, __LINE__,
+                         __PRETTY_FUNCTION__);
             std::fflush(stderr);
             std::abort();
         }

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace serversetting
-{
+namespace serversetting {
 
 enum TPlayMode : std::int32_t
 {
@@ -76,8 +75,7 @@ const float wait_before_kick_off = 2.0f;
 const unsigned int teammate_nums = 11;
 const unsigned int opponent_nums = 11;
 
-namespace detail
-{
+namespace detail {
 struct PlayModeName
 {
     TPlayMode mode;
@@ -121,24 +119,42 @@ template <typename MODE>
 std::string getPlayModeName(MODE pm)
 {
     switch (pm) {
-    case PM_BEFORE_KICK_OFF: return "BeforeKickOff";
-    case PM_KICK_OFF_LEFT: return "KickOff_Left";
-    case PM_KICK_OFF_RIGHT: return "KickOff_Right";
-    case PM_PLAY_ON: return "PlayOn";
-    case PM_KICK_IN_LEFT: return "KickIn_Left";
-    case PM_KICK_IN_RIGHT: return "KickIn_Right";
-    case PM_CORNER_KICK_LEFT: return "corner_kick_left";
-    case PM_CORNER_KICK_RIGHT: return "corner_kick_right";
-    case PM_GOAL_KICK_LEFT: return "goal_kick_left";
-    case PM_GOAL_KICK_RIGHT: return "goal_kick_right";
-    case PM_OFFSIDE_LEFT: return "offside_left";
-    case PM_OFFSIDE_RIGHT: return "offside_right";
-    case PM_GAME_OVER: return "GameOver";
-    case PM_GOAL_LEFT: return "Goal_Left";
-    case PM_GOAL_RIGHT: return "Goal_Right";
-    case PM_FREE_KICK_LEFT: return "free_kick_left";
-    case PM_FREE_KICK_RIGHT: return "free_kick_right";
-    default: return "unknown";
+    case PM_BEFORE_KICK_OFF:
+        return "BeforeKickOff";
+    case PM_KICK_OFF_LEFT:
+        return "KickOff_Left";
+    case PM_KICK_OFF_RIGHT:
+        return "KickOff_Right";
+    case PM_PLAY_ON:
+        return "PlayOn";
+    case PM_KICK_IN_LEFT:
+        return "KickIn_Left";
+    case PM_KICK_IN_RIGHT:
+        return "KickIn_Right";
+    case PM_CORNER_KICK_LEFT:
+        return "corner_kick_left";
+    case PM_CORNER_KICK_RIGHT:
+        return "corner_kick_right";
+    case PM_GOAL_KICK_LEFT:
+        return "goal_kick_left";
+    case PM_GOAL_KICK_RIGHT:
+        return "goal_kick_right";
+    case PM_OFFSIDE_LEFT:
+        return "offside_left";
+    case PM_OFFSIDE_RIGHT:
+        return "offside_right";
+    case PM_GAME_OVER:
+        return "GameOver";
+    case PM_GOAL_LEFT:
+        return "Goal_Left";
+    case PM_GOAL_RIGHT:
+        return "Goal_Right";
+    case PM_FREE_KICK_LEFT:
+        return "free_kick_left";
+    case PM_FREE_KICK_RIGHT:
+        return "free_kick_right";
+    default:
+        return "unknown";
     }
 }
 
@@ -158,9 +174,12 @@ template <typename INDEX>
 std::string getTeamIndexName(INDEX ti)
 {
     switch (ti) {
-    case TI_LEFT: return "left";
-    case TI_RIGHT: return "right";
-    default: return "unknown";
+    case TI_LEFT:
+        return "left";
+    case TI_RIGHT:
+        return "right";
+    default:
+        return "unknown";
     }
 }
 

@@ -49,7 +49,7 @@ V getSecondValueByFirstRef(const std::map<K, V>& m, const typename std::map<K, V
 /// The first entry in key order whose value equals the given one, or end().
 template <class K, class V>
 typename std::map<K, V>::const_iterator findMapBySecondValue(const std::map<K, V>& m,
-                     typename std::map<K, V>::mapped_type value)
+                                                             typename std::map<K, V>::mapped_type value)
 {
     typename std::map<K, V>::const_iterator it = m.begin();
     for (; it != m.end(); ++it) {

@@ -40,8 +40,14 @@
 
 namespace {
 
-controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 struct TrialOptions
 {
@@ -56,18 +62,16 @@ struct TrialOptions
 struct Push
 {
     const char* name;
-    std::vector<std::pair<const char*, float> > frames;
+    std::vector<std::pair<const char*, float>> frames;
 };
 
 const std::vector<Push>& pushes()
 {
     static const std::vector<Push> p = {
         // lean back: hips and ankles stretched backwards, arms forward
-        {"back",
-         {{"laj1 0 raj1 0 llj3 -25 rlj3 -25 llj4 0 rlj4 0 llj5 -45 rlj5 -45", 0.4f}}},
+        {"back", {{"laj1 0 raj1 0 llj3 -25 rlj3 -25 llj4 0 rlj4 0 llj5 -45 rlj5 -45", 0.4f}}},
         // lean forward: hips bent, ankles pushed down
-        {"front",
-         {{"laj1 -90 raj1 -90 llj3 60 rlj3 60 llj4 0 rlj4 0 llj5 45 rlj5 45", 0.4f}}},
+        {"front", {{"laj1 -90 raj1 -90 llj3 60 rlj3 60 llj4 0 rlj4 0 llj5 45 rlj5 45", 0.4f}}},
         // fall to the left: push with the right leg, tilt at the ankles
         {"left",
          {{"llj2 -25 rlj2 -45 llj6 25 rlj6 45 llj3 0 rlj3 0 llj4 0 rlj4 0 llj5 0 rlj5 0 laj2 0 raj2 0", 0.4f}}},
@@ -171,7 +175,7 @@ public:
             }
         } else if (mPhase == "chain") {
             body = (inPhase < 0.001f || !engine().isFinished()) ? engine().controlPreferThan(mOpt.chain, "*")
-                                                                 : engine().control(mOpt.chain);
+                                                                : engine().control(mOpt.chain);
         }
         report();
         boost::shared_ptr<action::Actions> acts(new action::Actions());
@@ -201,10 +205,11 @@ private:
     {
         const math::Vector3f& b = wm().getMyBodyAng();
         const math::Vector3f& a = wm().getMyAccelerometer();
-        std::printf("%.2f\t%s\t%d\t%d\t%s\t%s\t%d\t%.1f\t%.1f\t%.2f\t%.2f\t%.2f", wm().getGameTime(), mPhase.c_str(),
-                    int(task::KeepBalance::getCurrentState()), int(task::KeepBalance::getPossibleState()),
-                    engine().entryTaskName().c_str(), engine().currentTaskName().c_str(),
-                    int(engine().isPoseReached("pituipq", 7.0f)), b.x(), b.y(), a.x(), a.y(), a.z());
+        std::printf("%.2f\t%s\t%d\t%d\t%s\t%s\t%d\t%.1f\t%.1f\t%.2f\t%.2f\t%.2f", wm().getGameTime(),
+                    mPhase.c_str(), int(task::KeepBalance::getCurrentState()),
+                    int(task::KeepBalance::getPossibleState()), engine().entryTaskName().c_str(),
+                    engine().currentTaskName().c_str(), int(engine().isPoseReached("pituipq", 7.0f)), b.x(), b.y(),
+                    a.x(), a.y(), a.z());
         if (mOpt.joints) {
             const robot::humanoid::Humanoid& h = robot::humanoid::Humanoid::getSingleton();
             const perception::JointPerception& j = wm().lastPerception().joints();

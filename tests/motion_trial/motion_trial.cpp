@@ -61,8 +61,14 @@ struct Cycle
 /** One cycle of a mode: the action to send (null: nothing). */
 typedef boost::function<TActionPtr(const Cycle&)> TModeCycle;
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
-controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
+controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
 
 /** The head held still. */
 TActionPtr headStill()
@@ -249,8 +255,7 @@ TModeCycle walkMode(const TArgs& a)
                                             static_cast<float>(std::atof(a[i + 1].c_str())),
                                             static_cast<float>(std::atof(a[i + 2].c_str()))));
     st->log << "time\ttarget\tx\ty\twalkdir\treached\tik_solved\tik_near\tik_missed\tmates\tblocks\tplan_x\tplan_y"
-            << "\tterminable\tlong_wishes\tplans\tstep_left\tstep_x\tstep_y\tstep_dir"
-            << std::endl;
+            << "\tterminable\tlong_wishes\tplans\tstep_left\tstep_x\tstep_y\tstep_dir" << std::endl;
     return [st](const Cycle& c) -> TActionPtr {
         TActionPtr head = st->still ? headStill() : headCamera();
         TActionPtr body;
@@ -271,8 +276,8 @@ TModeCycle walkMode(const TArgs& a)
             if (st->slow)
                 w.reset(new task::WalkSlow(target, t.z(), false, nullptr));
             else
-                w.reset(new task::Walk(target, t.z(), false, false, false, st->tolerance, 0, false, false,
-                                       nullptr));
+                w.reset(
+                    new task::Walk(target, t.z(), false, false, false, st->tolerance, 0, false, false, nullptr));
             boost::shared_ptr<task::Task> front = st->root->getFirstSubTask();
             if (!front || !front->revise(w))
                 st->root->append(w);
@@ -290,7 +295,8 @@ TModeCycle walkMode(const TArgs& a)
                     step.set(running->size().x(), running->size().y(), running->dir());
                 }
                 // a new step: count its wish
-                const task::Task* last = fw->getSubTaskList().empty() ? nullptr : fw->getSubTaskList().back().get();
+                const task::Task* last =
+                    fw->getSubTaskList().empty() ? nullptr : fw->getSubTaskList().back().get();
                 if (last && last != st->lastPlan && fw->lastWish().planned) {
                     st->lastPlan = last;
                     ++st->plans;
@@ -321,12 +327,13 @@ TModeCycle walkMode(const TArgs& a)
             body = rest;
         }
         char buf[320];
-        std::snprintf(buf, sizeof buf,
-                      "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f\t%d\t%d\t%d\t%d\t%.3f\t%.3f\t%.1f",
-                      wm().getSimTime(), st->index, wm().getMyOrigin2D().x(), wm().getMyOrigin2D().y(),
-                      wm().getMyWalkDirection(), reached ? 1 : 0, st->solved[0], st->solved[1], st->solved[2],
-                      static_cast<int>(wm().getOurGlobalPos().size()), blocks, plan.x(), plan.y(), st->terminable,
-                      st->longWishes, st->plans, stepLeft, step.x(), step.y(), step.z());
+        std::snprintf(
+            buf, sizeof buf,
+            "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f\t%d\t%d\t%d\t%d\t%.3f\t%.3f\t%.1f",
+            wm().getSimTime(), st->index, wm().getMyOrigin2D().x(), wm().getMyOrigin2D().y(),
+            wm().getMyWalkDirection(), reached ? 1 : 0, st->solved[0], st->solved[1], st->solved[2],
+            static_cast<int>(wm().getOurGlobalPos().size()), blocks, plan.x(), plan.y(), st->terminable,
+            st->longWishes, st->plans, stepLeft, step.x(), step.y(), step.z());
         st->log << buf << std::endl;
         return join(head, body);
     };
@@ -390,7 +397,8 @@ TModeCycle kickMode(const TArgs& a)
         bool reported = false;
     };
     const bool left = a[0] == "L";
-    const math::Vector2f target(static_cast<float>(std::atof(a[1].c_str())), static_cast<float>(std::atof(a[2].c_str())));
+    const math::Vector2f target(static_cast<float>(std::atof(a[1].c_str())),
+                                static_cast<float>(std::atof(a[2].c_str())));
     boost::shared_ptr<State> st(new State());
     return [st, left, target](const Cycle& c) -> TActionPtr {
         // the head camera finds the ball; from the beam on the head is held where the camera sees
@@ -412,7 +420,8 @@ TModeCycle kickMode(const TArgs& a)
             // a beam places the torso; the origin (between the feet) is to come to the stand point
             const math::Vector2f torso = initTorsoFromOrigin();
             const float cs = math::cosDeg(p.bodyAng), sn = math::sinDeg(p.bodyAng);
-            const math::Vector2f beam = p.movePos + math::Vector2f(torso.y() * cs + torso.x() * sn, torso.y() * sn - torso.x() * cs);
+            const math::Vector2f beam =
+                p.movePos + math::Vector2f(torso.y() * cs + torso.x() * sn, torso.y() * sn - torso.x() * cs);
             boost::shared_ptr<action::Actions> acts(new action::Actions());
             acts->add(join(head, engine().controlPreferThan("init", "*")));
             acts->add(TActionPtr(new action::BeamAction(math::Vector3f(beam.x(), beam.y(), p.bodyAng))));
@@ -423,8 +432,9 @@ TModeCycle kickMode(const TArgs& a)
                 return join(head, st->stance());
             st->started = true;
             const math::Vector2f me = wm().getMyOrigin2D();
-            std::fprintf(stderr, "kick: start at %.2f s, origin %.4f %.4f facing %.2f, achievable %d\n", c.sinceStart,
-                         me.x(), me.y(), wm().getMyWalkDirection(), st->shot->isAchieveable() ? 1 : 0);
+            std::fprintf(stderr, "kick: start at %.2f s, origin %.4f %.4f facing %.2f, achievable %d\n",
+                         c.sinceStart, me.x(), me.y(), wm().getMyWalkDirection(),
+                         st->shot->isAchieveable() ? 1 : 0);
         }
         if (!st->shot->isDone())
             return join(head, st->shot->perform());
@@ -448,7 +458,8 @@ const Mode modes[] = {
     {"stand", "stand             init once, then squat", &standMode},
     {"camera", "camera            the head camera, standing as in stand", &cameraMode},
     {"mirror", "mirror SECONDS    an asymmetric pose, mirrored after SECONDS", &mirrorMode},
-    {"walk", "walk LOG SETTLE [slow] [still] [tol D A] X Y DIR...  stand, then walk through the targets", &walkMode},
+    {"walk", "walk LOG SETTLE [slow] [still] [tol D A] X Y DIR...  stand, then walk through the targets",
+     &walkMode},
     {"kick", "kick L|R X Y      beam to the shot's stand point, shoot towards (X, Y) at PlayOn", &kickMode},
 };
 
@@ -530,8 +541,8 @@ private:
         const math::Vector3f& ball = wm().getBallLaPol();
         char buf[128];
         std::snprintf(buf, sizeof buf, "%.2f\t%.2f\t%s\t%d\t%d\t%.3f\t%.2f\t%.2f", wm().getSimTime(),
-                      wm().getGameTime(), engine().currentTaskName().c_str(), p.vision() ? 1 : 0, wm().canISeeTheBall() ? 1 : 0,
-                      ball.x(), ball.y(), ball.z());
+                      wm().getGameTime(), engine().currentTaskName().c_str(), p.vision() ? 1 : 0,
+                      wm().canISeeTheBall() ? 1 : 0, ball.x(), ball.y(), ball.z());
         mOut << buf;
         const robot::humanoid::Humanoid& model = robot::humanoid::Humanoid::getSingleton();
         for (unsigned int id = 0; id < model.degreeOfFreedom(); ++id) {

@@ -61,10 +61,11 @@ int main(int argc, char* argv[])
         if (line.empty())
             continue;
         ++n;
-        const boost::shared_ptr<const action::Action> last = n > 2 ? zero : boost::shared_ptr<const action::Action>();
+        const boost::shared_ptr<const action::Action> last =
+            n > 2 ? zero : boost::shared_ptr<const action::Action>();
         if (!wm.update(boost::make_shared<perception::Perception>(line), last))
             continue;
-        const std::vector<boost::shared_ptr<perception::Hear> > heard = wm.lastPerception().hear();
+        const std::vector<boost::shared_ptr<perception::Hear>> heard = wm.lastPerception().hear();
         player.myhear();
         for (std::size_t i = 0; i < heard.size(); ++i) {
             if (!heard[i] || heard[i]->isSelfMsg())

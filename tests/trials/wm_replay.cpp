@@ -68,7 +68,8 @@ int main(int argc, char* argv[])
         }
         ++n;
         // the start-up answers the first message with init and the one naming the number with the beam
-        const boost::shared_ptr<const action::Action> last = n > 2 ? zero : boost::shared_ptr<const action::Action>();
+        const boost::shared_ptr<const action::Action> last =
+            n > 2 ? zero : boost::shared_ptr<const action::Action>();
         if (!wm.update(boost::make_shared<perception::Perception>(line), last)) {
             continue;
         }
@@ -76,11 +77,10 @@ int main(int argc, char* argv[])
         const math::Vector3f& b = wm.getBallGlobalPos();
         const math::Vector3f& bv = wm.getBallGlobalVel();
         std::printf("%.2f\t%.2f\t%d\t%d\t%d\t%.4f\t%.4f\t%.4f\t%.2f\t%.2f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\n",
-                    wm.getSimTime(),
-                    wm.lastPerception().gameState().gameTime(), static_cast<int>(wm.getPlayMode()),
-                    wm.getFlagNumbersISee(), wm.canISeeTheBall() ? 1 : 0, torso.p().x(), torso.p().y(),
-                    torso.p().z(), math::atan2Deg(torso.o().y(), torso.o().x()), wm.getMyFaceDirection(), b.x(),
-                    b.y(), b.z(), bv.x(), bv.y(), bv.z());
+                    wm.getSimTime(), wm.lastPerception().gameState().gameTime(),
+                    static_cast<int>(wm.getPlayMode()), wm.getFlagNumbersISee(), wm.canISeeTheBall() ? 1 : 0,
+                    torso.p().x(), torso.p().y(), torso.p().z(), math::atan2Deg(torso.o().y(), torso.o().x()),
+                    wm.getMyFaceDirection(), b.x(), b.y(), b.z(), bv.x(), bv.y(), bv.z());
     }
     return 0;
 }

@@ -11,7 +11,7 @@ namespace action {
 class Actions : public Action
 {
 public:
-    typedef std::vector<boost::shared_ptr<Action> > TActionPtrs;
+    typedef std::vector<boost::shared_ptr<Action>> TActionPtrs;
 
     /** Appends @p act; a null pointer is ignored. */
     void add(boost::shared_ptr<Action> act)

@@ -4,8 +4,7 @@ namespace action {
 
 std::string BeamAction::command() const
 {
-    return "(beam " + formatNumber(mPos[0]) + " " + formatNumber(mPos[1]) + " " +
-           formatNumber(mPos[2]) + ")";
+    return "(beam " + formatNumber(mPos[0]) + " " + formatNumber(mPos[1]) + " " + formatNumber(mPos[2]) + ")";
 }
 
 } // namespace action

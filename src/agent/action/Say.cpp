@@ -6,16 +6,13 @@
 namespace action {
 
 Say::Say(const std::string& msg)
-    : mMsg(msg),
-      mGameTime(Singleton<core::WorldModel>::GetSingleton().getGameTime()),
+    : mMsg(msg), mGameTime(Singleton<core::WorldModel>::GetSingleton().getGameTime()),
       mSide(Singleton<core::WorldModel>::GetSingleton().getOurTeamIndex())
-{
-}
+{}
 
 Say::Say(const std::string& msg, float gameTime, serversetting::TTeamIndex side)
     : mMsg(msg), mGameTime(gameTime), mSide(side)
-{
-}
+{}
 
 std::string Say::command() const
 {

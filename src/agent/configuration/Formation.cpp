@@ -62,8 +62,7 @@ bool isDecimal(const char* text)
 
 } // namespace
 
-Formation::FormationData::FormationData()
-    : type(PT_NULL), behindBall(0.0f)
+Formation::FormationData::FormationData() : type(PT_NULL), behindBall(0.0f)
 {
     beforeKickOffBeam.zero();
     ourGoalBeam.zero();
@@ -215,7 +214,8 @@ Formation::FormationData Formation::parseFormationData(const sexp_t* sexp) const
     }
     // no beam or position can be made of inf or nan
     const Vector3f* const vectors[] = {&data.beforeKickOffBeam, &data.ourGoalBeam, &data.oppGoalBeam,
-                                       &data.oppGoalKick, &data.homePos, &data.attackPos, &data.defendPos};
+                                       &data.oppGoalKick,       &data.homePos,     &data.attackPos,
+                                       &data.defendPos};
     bool finite = std::isfinite(data.behindBall);
     for (const Vector3f* v : vectors) {
         finite = finite && std::isfinite(v->x()) && std::isfinite(v->y()) && std::isfinite(v->z());
@@ -246,12 +246,10 @@ void Formation::setMyFormation(const std::string& formationName, unsigned int nu
 
 Vector3f Formation::calStrategicPosition(const FormationData& data, const Vector3f& ballPos)
 {
-    return calStrategicPosition(data, ballPos,
-                                Singleton<core::WorldModel>::GetSingleton().getNowFormation());
+    return calStrategicPosition(data, ballPos, Singleton<core::WorldModel>::GetSingleton().getNowFormation());
 }
 
-Vector3f Formation::calStrategicPosition(const FormationData& data, const Vector3f& ballPos,
-                                         FormationType ft)
+Vector3f Formation::calStrategicPosition(const FormationData& data, const Vector3f& ballPos, FormationType ft)
 {
     const Vector3f* base = &data.homePos;
     if (ft >= FT_ATTACK_MIDDLE && ft <= FT_ATTACK_LEFT) {

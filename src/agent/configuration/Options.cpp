@@ -11,28 +11,20 @@ namespace configuration {
 namespace {
 // The platform's name for the local machine.
 const char* const default_server = "localhost";
-}
+} // namespace
 
 Options::Options()
-    : mGenOpts(new po::options_description("Generic Options")),
-      mPosOpts(new po::positional_options_description()),
-      mHiddenOpts(new po::options_description("Hidden Options")),
-      mCmdOpts(new po::options_description()),
+    : mGenOpts(new po::options_description("Generic Options")), mPosOpts(new po::positional_options_description()),
+      mHiddenOpts(new po::options_description("Hidden Options")), mCmdOpts(new po::options_description()),
       mVisibleOpts(new po::options_description("lorvane Options"))
 {
-    mGenOpts->add_options()
-        ("help,h", "Print this message and exit.")
-        ("server,s", po::value<std::string>()->default_value(default_server),
-         "Specify the host of server.")
-        ("port,p", po::value<int>()->default_value(3100),
-         "Specify the port number of server.")
-        ("teamname,t", po::value<std::string>()->default_value("Tarvik"),
-         "Specify the teamname of agent.")
-        ("unum,u", po::value<unsigned int>()->default_value(0),
-         "Specify the unum of agent.")
-        ("formation_conf,f", po::value<std::string>()->default_value("formation.conf"),
-         "Specify the formation config file.")
-        ("offclient,o", "offclient mode switch.");
+    mGenOpts->add_options()("help,h", "Print this message and exit.")(
+        "server,s", po::value<std::string>()->default_value(default_server), "Specify the host of server.")(
+        "port,p", po::value<int>()->default_value(3100), "Specify the port number of server.")(
+        "teamname,t", po::value<std::string>()->default_value("Tarvik"), "Specify the teamname of agent.")(
+        "unum,u", po::value<unsigned int>()->default_value(0), "Specify the unum of agent.")(
+        "formation_conf,f", po::value<std::string>()->default_value("formation.conf"),
+        "Specify the formation config file.")("offclient,o", "offclient mode switch.");
     mCmdOpts->add(*mGenOpts).add(*mHiddenOpts);
     mVisibleOpts->add(*mGenOpts);
 }
@@ -43,8 +35,8 @@ bool Options::isPlainName(const std::string& name)
         return false;
     }
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
         if (!ok) {
             return false;
         }
@@ -57,8 +49,7 @@ Options::ParseResult Options::parseCmdLine(int argc, char** argv, bool exitOnHel
     mVm.clear();
     try {
         po::variables_map vm;
-        po::store(po::command_line_parser(argc, argv).options(*mCmdOpts).positional(*mPosOpts).run(),
-                  vm);
+        po::store(po::command_line_parser(argc, argv).options(*mCmdOpts).positional(*mPosOpts).run(), vm);
         po::notify(vm);
         if (vm.count("help")) {
             if (exitOnHelp) {
@@ -72,15 +63,13 @@ Options::ParseResult Options::parseCmdLine(int argc, char** argv, bool exitOnHel
         const std::string team = vm["teamname"].as<std::string>();
         if (!isPlainName(team)) {
             std::cerr << " Options::parseCmdLine the team name '" << team
-                      << "' is refused (letters, digits, '.', '_' and '-' only, no \"..\")"
-                      << std::endl;
+                      << "' is refused (letters, digits, '.', '_' and '-' only, no \"..\")" << std::endl;
             return PARSE_ERROR;
         }
         const std::string host = vm["server"].as<std::string>();
         if (!isPlainName(host)) {
             std::cerr << " Options::parseCmdLine the server host '" << host
-                      << "' is refused (letters, digits, '.', '_' and '-' only, no \"..\")"
-                      << std::endl;
+                      << "' is refused (letters, digits, '.', '_' and '-' only, no \"..\")" << std::endl;
             return PARSE_ERROR;
         }
         mVm.swap(vm);

@@ -14,9 +14,9 @@ public:
     /** How parseCmdLine ended. */
     enum ParseResult
     {
-        PARSE_OK = 0,     ///< every option read and checked
-        PARSE_HELP = 1,   ///< "help" was given: the program ends with status 0
-        PARSE_ERROR = 2   ///< the command line could not be used (message already written)
+        PARSE_OK = 0,   ///< every option read and checked
+        PARSE_HELP = 1, ///< "help" was given: the program ends with status 0
+        PARSE_ERROR = 2 ///< the command line could not be used (message already written)
     };
 
     Options();

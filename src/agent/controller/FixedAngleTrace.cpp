@@ -24,7 +24,10 @@ const float hold_time = 0.39999998f;
 // a frame moves on once less than this is left of its time
 const float frame_end = 0.005f;
 
-float now() { return core::WorldModel::GetSingleton().getSimTime(); }
+float now()
+{
+    return core::WorldModel::GetSingleton().getSimTime();
+}
 
 /// mirrors @p pose left for right. The mirror fills in the partner of every
 /// joint it swaps; the partners of joints that the pose does not hold are
@@ -32,12 +35,14 @@ float now() { return core::WorldModel::GetSingleton().getSimTime(); }
 void mirror(JointPerception& pose)
 {
     JointPerception held;
-    for (JointPerception::TJointMap::const_iterator it = pose.jointMap().begin(); it != pose.jointMap().end(); ++it)
+    for (JointPerception::TJointMap::const_iterator it = pose.jointMap().begin(); it != pose.jointMap().end();
+         ++it)
         held[it->first].setAngle(1.0f);
     held.exchange();
     pose.exchange();
     JointPerception mirrored;
-    for (JointPerception::TJointMap::const_iterator it = held.jointMap().begin(); it != held.jointMap().end(); ++it) {
+    for (JointPerception::TJointMap::const_iterator it = held.jointMap().begin(); it != held.jointMap().end();
+         ++it) {
         if (it->second.angle() != 0.0f)
             mirrored[it->first] = pose.jointMap().at(it->first);
     }
@@ -56,11 +61,20 @@ bool readLine(std::istream& is, std::string& line, bool& hadEnd)
     return true;
 }
 
-bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r\f\v") == std::string::npos; }
+bool isBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r\f\v") == std::string::npos;
+}
 
-void readEntry(std::istream& is, FixedAngleTrace::Task& t) { is >> t; }
+void readEntry(std::istream& is, FixedAngleTrace::Task& t)
+{
+    is >> t;
+}
 
-void readEntry(std::istream& is, JointPerception& p) { p.readPose(is); }
+void readEntry(std::istream& is, JointPerception& p)
+{
+    p.readPose(is);
+}
 
 /// the block reader shared by both files
 template <class Map>
@@ -144,7 +158,10 @@ FixedAngleTrace::FixedAngleTrace()
     init();
 }
 
-void FixedAngleTrace::init() { init(task_file, pose_file); }
+void FixedAngleTrace::init()
+{
+    init(task_file, pose_file);
+}
 
 void FixedAngleTrace::init(const std::string& taskFile, const std::string& poseFile)
 {
@@ -167,9 +184,15 @@ void FixedAngleTrace::resetForTest(const std::string& taskFile, const std::strin
     mFootExchanged = false;
 }
 
-bool FixedAngleTrace::loadFile(const std::string& file, TTaskMap& m) { return loadNamedFile(file, m); }
+bool FixedAngleTrace::loadFile(const std::string& file, TTaskMap& m)
+{
+    return loadNamedFile(file, m);
+}
 
-bool FixedAngleTrace::loadFile(const std::string& file, TPoseMap& m) { return loadNamedFile(file, m); }
+bool FixedAngleTrace::loadFile(const std::string& file, TPoseMap& m)
+{
+    return loadNamedFile(file, m);
+}
 
 bool FixedAngleTrace::load(std::istream& is, const std::string& source, TTaskMap& m)
 {
@@ -294,9 +317,15 @@ bool FixedAngleTrace::changeTask(std::string taskName, Task task)
     return true;
 }
 
-std::string FixedAngleTrace::getCurrentPose() const { return mTask ? mTask->pose : std::string(); }
+std::string FixedAngleTrace::getCurrentPose() const
+{
+    return mTask ? mTask->pose : std::string();
+}
 
-void FixedAngleTrace::saveToFile() const { saveToFile(task_file, pose_file); }
+void FixedAngleTrace::saveToFile() const
+{
+    saveToFile(task_file, pose_file);
+}
 
 bool FixedAngleTrace::saveToFile(const std::string& taskFile, const std::string& poseFile) const
 {

@@ -86,9 +86,11 @@ public:
     TActionPtr controlPreferThan(const std::string& task, const std::string& oldTask);
     /** Makes frame @p task the present one, starting now. */
     void setCurrentTask(const std::string& task);
-    /** Seconds from the first frame of chain @p task to the end of its last (a loop ends at its first repeated frame). */
+    /** Seconds from the first frame of chain @p task to the end of its last (a loop ends at its first repeated
+     * frame). */
     float calTaskTime(const std::string& task) const;
-    /** Every joint of pose @p pose within @p angErr degrees of the newest perception (true for an unknown pose). */
+    /** Every joint of pose @p pose within @p angErr degrees of the newest perception (true for an unknown pose).
+     */
     bool isPoseReached(const std::string& pose, math::AngDeg angErr) const;
     const std::string& currentTaskName() const { return mTaskName; }
 

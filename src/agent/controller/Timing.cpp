@@ -34,7 +34,10 @@ int jointId(const char* name)
     return m ? m->getJointSensorId(name) : -1;
 }
 
-bool finite(float x) { return std::isfinite(x); }
+bool finite(float x)
+{
+    return std::isfinite(x);
+}
 
 } // namespace
 

@@ -21,7 +21,10 @@ bool isFinite(const math::Vector3f& v)
 }
 } // namespace
 
-float velocityDecay() { return DECAY; }
+float velocityDecay()
+{
+    return DECAY;
+}
 
 void predictBall(math::Vector3f& p, math::Vector3f& v)
 {

@@ -28,14 +28,12 @@ BodyNames BodyNames::nao()
 {
     // Degree-of-freedom ids in pre-order of the Nao's bone tree: head, right
     // arm, left arm, right leg, left leg.
-    static const char* const sensors[] = {
-        "hj1",  "hj2",  "raj1", "raj2", "raj3", "raj4", "laj1", "laj2",
-        "laj3", "laj4", "rlj1", "rlj2", "rlj3", "rlj4", "rlj5", "rlj6",
-        "llj1", "llj2", "llj3", "llj4", "llj5", "llj6"};
-    static const char* const effectors[] = {
-        "he1",  "he2",  "rae1", "rae2", "rae3", "rae4", "lae1", "lae2",
-        "lae3", "lae4", "rle1", "rle2", "rle3", "rle4", "rle5", "rle6",
-        "lle1", "lle2", "lle3", "lle4", "lle5", "lle6"};
+    static const char* const sensors[] = {"hj1",  "hj2",  "raj1", "raj2", "raj3", "raj4", "laj1", "laj2",
+                                          "laj3", "laj4", "rlj1", "rlj2", "rlj3", "rlj4", "rlj5", "rlj6",
+                                          "llj1", "llj2", "llj3", "llj4", "llj5", "llj6"};
+    static const char* const effectors[] = {"he1",  "he2",  "rae1", "rae2", "rae3", "rae4", "lae1", "lae2",
+                                            "lae3", "lae4", "rle1", "rle2", "rle3", "rle4", "rle5", "rle6",
+                                            "lle1", "lle2", "lle3", "lle4", "lle5", "lle6"};
     BodyNames names;
     for (unsigned int id = 0; id < sizeof(sensors) / sizeof(sensors[0]); ++id) {
         names.jointSensors[sensors[id]] = id;

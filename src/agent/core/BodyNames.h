@@ -30,11 +30,11 @@ struct BodyNames
     typedef std::map<std::string, unsigned int> TSensorNameIdMap;
     typedef std::map<unsigned int, std::string> TEffectorNameMap;
 
-    TSensorNameIdMap jointSensors;     ///< joint perceptor name -> degree-of-freedom id
-    TSensorNameIdMap gyroRates;        ///< gyroscope name -> id
-    TSensorNameIdMap accelerometers;   ///< accelerometer name -> id
-    TSensorNameIdMap touches;          ///< touch perceptor name -> id
-    TSensorNameIdMap forceResistances; ///< foot pressure perceptor name -> id
+    TSensorNameIdMap jointSensors;            ///< joint perceptor name -> degree-of-freedom id
+    TSensorNameIdMap gyroRates;               ///< gyroscope name -> id
+    TSensorNameIdMap accelerometers;          ///< accelerometer name -> id
+    TSensorNameIdMap touches;                 ///< touch perceptor name -> id
+    TSensorNameIdMap forceResistances;        ///< foot pressure perceptor name -> id
     TEffectorNameMap hingeJointEffectors;     ///< id -> hinge effector name
     TEffectorNameMap universalJointEffectors; ///< first id -> universal effector name
 

@@ -32,7 +32,10 @@ V3 sub(const V3& a, const V3& b)
     return r;
 }
 
-double dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const V3& a, const V3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 V3 cross(const V3& a, const V3& b)
 {
@@ -40,7 +43,10 @@ V3 cross(const V3& a, const V3& b)
     return r;
 }
 
-int signOf(double v) { return math::sign(v); }
+int signOf(double v)
+{
+    return math::sign(v);
+}
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -56,8 +62,8 @@ bool isFinite(const math::Vector3f& p)
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
-void positionFromTwoFlags(const math::Vector3f& A, float dA, const math::Vector3f& B, float dB,
-                          float z, math::Vector3f& p1, math::Vector3f& p2)
+void positionFromTwoFlags(const math::Vector3f& A, float dA, const math::Vector3f& B, float dB, float z,
+                          math::Vector3f& p1, math::Vector3f& p2)
 {
     if (A.y() == B.y()) {
         p1.set(NaN, NaN, z);
@@ -119,8 +125,8 @@ bool positionFromThreeFlags(const math::Vector3f P[3], const float d[3], const m
         double s[2];
         for (int i = 0; i < 2; ++i) {
             c[i].y = (R2 - c[i].z * Z2) / Y2;
-            s[i] = std::sqrt(P1.x * P1.x + k1 - c[i].z * c[i].z + 2 * P1.z * c[i].z - c[i].y * c[i].y
-                             + 2 * P1.y * c[i].y);
+            s[i] = std::sqrt(P1.x * P1.x + k1 - c[i].z * c[i].z + 2 * P1.z * c[i].z - c[i].y * c[i].y +
+                             2 * P1.y * c[i].y);
         }
         const double dyz = (c[0].y - c[1].y) * (c[0].y - c[1].y) + (c[0].z - c[1].z) * (c[0].z - c[1].z);
         if (dyz < 0.0001) {
@@ -151,8 +157,8 @@ bool positionFromThreeFlags(const math::Vector3f P[3], const float d[3], const m
     return isFinite(pos);
 }
 
-bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[3],
-                            const math::Vector3f l[3], math::Matrix3x3f& R)
+bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[3], const math::Vector3f l[3],
+                            math::Matrix3x3f& R)
 {
     // rows: field offsets g_i and camera-frame positions l_i; the rotation
     // rows (n, o, a) satisfy g_i = l_i * R, so R = Ml^-1 * Mg = (Mg^-1 * Ml)^T
@@ -502,8 +508,7 @@ double readingsChi2(const FlagSeen* flags, int count, const math::TransMatrixf& 
     return sum;
 }
 
-bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround,
-                     GroundPose& pose)
+bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround, GroundPose& pose)
 {
     if (count < 2)
         return false;

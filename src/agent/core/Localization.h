@@ -41,8 +41,8 @@ bool isFinite(const math::Vector3f& p);
  * flags have the same y (the line through the intersections is then not a
  * function of x).
  */
-void positionFromTwoFlags(const math::Vector3f& A, float dA, const math::Vector3f& B, float dB,
-                          float z, math::Vector3f& p1, math::Vector3f& p2);
+void positionFromTwoFlags(const math::Vector3f& A, float dA, const math::Vector3f& B, float dB, float z,
+                          math::Vector3f& p1, math::Vector3f& p2);
 
 /**
  * The camera position by trilateration from three flags: field positions
@@ -59,8 +59,8 @@ bool positionFromThreeFlags(const math::Vector3f P[3], const float d[3], const m
  * False, with @p R untouched, when either set of offsets is singular or the
  * result is not finite.
  */
-bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[3],
-                            const math::Vector3f l[3], math::Matrix3x3f& R);
+bool rotationFromThreeFlags(const math::Vector3f& myPos, const math::Vector3f P[3], const math::Vector3f l[3],
+                            math::Matrix3x3f& R);
 
 /**
  * The camera pose that best fits @p count flags (three or more): field
@@ -129,8 +129,7 @@ double readingsChi2(const FlagSeen* flags, int count, const math::TransMatrixf& 
  * onto the flags' field positions seen from above. False for fewer than two
  * flags or a result that is not finite.
  */
-bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround,
-                     GroundPose& pose);
+bool guessGroundPose(const FlagSeen* flags, int count, const math::TransMatrixf& cameraOnGround, GroundPose& pose);
 
 /**
  * The ground pose that best explains the readings of @p count flags seen

@@ -255,13 +255,19 @@ bool WorldModel::isGameStateChanged() const
 {
     if (mPerceptions.size() < 2)
         return false;
-    return mPerceptions[mPerceptions.size() - 1]->getPlayMode()
-           != mPerceptions[mPerceptions.size() - 2]->getPlayMode();
+    return mPerceptions[mPerceptions.size() - 1]->getPlayMode() !=
+           mPerceptions[mPerceptions.size() - 2]->getPlayMode();
 }
 
-TTeamIndex WorldModel::getOurTeamIndex() const { return perception::GameState::getOurTeamIndex(); }
+TTeamIndex WorldModel::getOurTeamIndex() const
+{
+    return perception::GameState::getOurTeamIndex();
+}
 
-unsigned int WorldModel::getMyUnum() const { return perception::GameState::unum(); }
+unsigned int WorldModel::getMyUnum() const
+{
+    return perception::GameState::unum();
+}
 
 int WorldModel::getFlagNumbersISee() const
 {
@@ -275,13 +281,25 @@ bool WorldModel::canISeeTheBall() const
     return v && v->canISeeBall();
 }
 
-const Vector3f& WorldModel::getMyGyroRate() const { return lastPerception().gyroRate().rate(0); }
+const Vector3f& WorldModel::getMyGyroRate() const
+{
+    return lastPerception().gyroRate().rate(0);
+}
 
-const Vector3f& WorldModel::getMyAccelerometer() const { return lastPerception().accelerometer().rate(0); }
+const Vector3f& WorldModel::getMyAccelerometer() const
+{
+    return lastPerception().accelerometer().rate(0);
+}
 
-bool WorldModel::isTouch(unsigned int id) const { return lastPerception().forceResistance().isTouch(id); }
+bool WorldModel::isTouch(unsigned int id) const
+{
+    return lastPerception().forceResistance().isTouch(id);
+}
 
-bool WorldModel::isDoubleSupport() const { return lastPerception().forceResistance().isDoubleSupport(); }
+bool WorldModel::isDoubleSupport() const
+{
+    return lastPerception().forceResistance().isDoubleSupport();
+}
 
 // ---- camera search bookkeeping ----------------------------------------------------
 

@@ -50,7 +50,10 @@ const float INTERCEPT_HORIZON = 60.0f;
 
 } // namespace
 
-void WorldModel::predictBall(Vector3f& p, Vector3f& v) const { ball::predictBall(p, v); }
+void WorldModel::predictBall(Vector3f& p, Vector3f& v) const
+{
+    ball::predictBall(p, v);
+}
 
 float WorldModel::predictInterceptBall(Vector3f& posBall, Vector3f& velBall, const Vector3f& pos, float speed,
                                        float maxTime) const
@@ -110,8 +113,8 @@ void WorldModel::updateBall()
     bool seesVelocity = fresh && span <= MAX_RESTART_GAP && velSee.squareLength() <= MAX_RESTART_SPEED2;
     // a ball at rest that jumps with nobody near enough to kick it was put
     // somewhere else
-    if (seesVelocity && disagrees && mBallVelKnown && mBallGlobalVel.squareLength() < STILL_BEFORE_KICK2
-        && !anyoneCanKick(oldPos))
+    if (seesVelocity && disagrees && mBallVelKnown && mBallGlobalVel.squareLength() < STILL_BEFORE_KICK2 &&
+        !anyoneCanKick(oldPos))
         seesVelocity = false;
     bool restart = !fresh || jumped || disagrees || (!mBallVelKnown && seesVelocity);
     if (!restart) {
@@ -271,7 +274,10 @@ bool WorldModel::isTouchBall(unsigned int footID) const
     return (centre - mBallGlobalPos).length() < ball_radius;
 }
 
-bool WorldModel::isGroundBall() const { return std::fabs(mBallGlobalPos.z()) < 0.03f; }
+bool WorldModel::isGroundBall() const
+{
+    return std::fabs(mBallGlobalPos.z()) < 0.03f;
+}
 
 bool WorldModel::isHaveOppInArea(const math::TConvexPolygon<float>& area) const
 {

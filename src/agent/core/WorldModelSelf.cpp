@@ -65,8 +65,8 @@ float WorldModel::lastStepTime() const
 {
     if (mPerceptions.size() < 2)
         return sim_step;
-    const float dt = mPerceptions[mPerceptions.size() - 1]->time().now()
-                     - mPerceptions[mPerceptions.size() - 2]->time().now();
+    const float dt =
+        mPerceptions[mPerceptions.size() - 1]->time().now() - mPerceptions[mPerceptions.size() - 2]->time().now();
     if (!(dt > 0.0f))
         return 0.0f;
     return dt < MAX_INTEGRATION_TIME ? dt : MAX_INTEGRATION_TIME;
@@ -150,7 +150,7 @@ bool WorldModel::placeOnGround(const TBoneTransMap& inHead)
     const bool left = frp.isTouch(lid), right = frp.isTouch(rid);
     if (left && right)
         foot = frp.feedBack(rid).force.length() > frp.feedBack(lid).force.length() ? Humanoid::R_FOOT
-                                                                                     : Humanoid::L_FOOT;
+                                                                                   : Humanoid::L_FOOT;
     else if (left)
         foot = Humanoid::L_FOOT;
     else if (right)
@@ -183,8 +183,8 @@ bool WorldModel::placeOnGround(const TBoneTransMap& inHead)
     const float g = acc.length();
     if (!(g > 0.6f * GRAVITY && g < 1.4f * GRAVITY))
         return torso.a().z() > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0)) && mOnGround;
-    return up.dot(acc) / g > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0))
-           && torso.a().z() > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0));
+    return up.dot(acc) / g > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0)) &&
+           torso.a().z() > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0));
 }
 
 void WorldModel::localizeOnGround(const Vision* v, int n)
@@ -193,8 +193,8 @@ void WorldModel::localizeOnGround(const Vision* v, int n)
     using localization::PoseInfo;
     // what was known of the feet, less sure by the time passed
     const float steps = std::max(1.0f, lastStepTime() / sim_step);
-    PoseInfo prior = mGroundInfo.blurred(GROUND_DRIFT_POSITION * std::sqrt(steps),
-                                         GROUND_DRIFT_HEADING * std::sqrt(steps));
+    PoseInfo prior =
+        mGroundInfo.blurred(GROUND_DRIFT_POSITION * std::sqrt(steps), GROUND_DRIFT_HEADING * std::sqrt(steps));
     std::vector<FlagSeen> flags;
     if (v) {
         for (Vision::FID f : staticFlags(*v)) {
@@ -371,8 +371,8 @@ Vector3f WorldModel::calcVisionPositionWithTwoFlags(const Vision& v, Vision::FID
     return mMyGlobalPos;
 }
 
-bool WorldModel::calcVisionPositionWithThreeFlags(const Vision& v, Vision::FID fa, Vision::FID fb,
-                                                  Vision::FID fc, Vector3f& pos) const
+bool WorldModel::calcVisionPositionWithThreeFlags(const Vision& v, Vision::FID fa, Vision::FID fb, Vision::FID fc,
+                                                  Vector3f& pos) const
 {
     const Vision::FID ids[3] = {fa, fb, fc};
     Vector3f P[3], l[3];
@@ -385,8 +385,8 @@ bool WorldModel::calcVisionPositionWithThreeFlags(const Vision& v, Vision::FID f
     return localization::positionFromThreeFlags(P, d, l, pos);
 }
 
-bool WorldModel::calcVisionSensorRotation(const Vector3f& myPos, const Vision& v, Vision::FID fa,
-                                          Vision::FID fb, Vision::FID fc, math::Matrix3x3f& R) const
+bool WorldModel::calcVisionSensorRotation(const Vector3f& myPos, const Vision& v, Vision::FID fa, Vision::FID fb,
+                                          Vision::FID fc, math::Matrix3x3f& R) const
 {
     const Vision::FID ids[3] = {fa, fb, fc};
     Vector3f P[3], l[3];
@@ -440,9 +440,15 @@ const TransMatrixf& WorldModel::getBoneTrans(ESkeleton part) const
     return getBoneTrans(model ? model->getBoneId(part) : static_cast<unsigned int>(-1));
 }
 
-const TransMatrixf& WorldModel::getLeftFootTrans() const { return getBoneTrans(Humanoid::L_FOOT); }
+const TransMatrixf& WorldModel::getLeftFootTrans() const
+{
+    return getBoneTrans(Humanoid::L_FOOT);
+}
 
-const TransMatrixf& WorldModel::getRightFootTrans() const { return getBoneTrans(Humanoid::R_FOOT); }
+const TransMatrixf& WorldModel::getRightFootTrans() const
+{
+    return getBoneTrans(Humanoid::R_FOOT);
+}
 
 Vector3f WorldModel::getPosToBone(const Vector3f& p) const
 {
@@ -460,8 +466,8 @@ void WorldModel::updateBodyAngles(int n)
         // the posture of a robot on its feet places the torso in every
         // cycle once the feet have been placed; otherwise two flags are
         // needed
-        if (std::fabs(t.y()) != 90.0f && (n >= 2 || (mOnGround && !mGroundInfo.isNone())) && (std::fabs(dy) < 50.0f || std::fabs(t.y()) < 45.0f)
-            && localization::isFinite(t)) {
+        if (std::fabs(t.y()) != 90.0f && (n >= 2 || (mOnGround && !mGroundInfo.isNone())) &&
+            (std::fabs(dy) < 50.0f || std::fabs(t.y()) < 45.0f) && localization::isFinite(t)) {
             mMyBodyAng = t;
             fromVision = true;
         }
@@ -542,16 +548,25 @@ void WorldModel::updateOrigin(int n)
 
 // ---- posture ---------------------------------------------------------------------
 
-bool WorldModel::isStable() const { return std::fabs(mMyBodyAng.x()) < 20 && std::fabs(mMyBodyAng.y()) < 20; }
+bool WorldModel::isStable() const
+{
+    return std::fabs(mMyBodyAng.x()) < 20 && std::fabs(mMyBodyAng.y()) < 20;
+}
 
-bool WorldModel::isLeftRolling() const { return mMyBodyAng.y() < -20 && getMyGyroRate().length() > 2; }
+bool WorldModel::isLeftRolling() const
+{
+    return mMyBodyAng.y() < -20 && getMyGyroRate().length() > 2;
+}
 
 bool WorldModel::isLeftRolled() const
 {
     return std::fabs(mMyBodyAng.x()) < 45 && mMyBodyAng.y() < -70 && getMyGyroRate().length() < 5;
 }
 
-bool WorldModel::isRightRolling() const { return mMyBodyAng.y() > 20 && getMyGyroRate().length() > 2; }
+bool WorldModel::isRightRolling() const
+{
+    return mMyBodyAng.y() > 20 && getMyGyroRate().length() > 2;
+}
 
 bool WorldModel::isRightRolled() const
 {
@@ -565,9 +580,15 @@ bool WorldModel::isDiving() const
     return (-90 < x && x < -20 && g < -5) || (x < -90 && g > 5);
 }
 
-bool WorldModel::isDived() const { return mMyBodyAng.x() < -70 || getMyAccelerometer().y() < -8; }
+bool WorldModel::isDived() const
+{
+    return mMyBodyAng.x() < -70 || getMyAccelerometer().y() < -8;
+}
 
-bool WorldModel::isDived(AngDeg a) const { return mMyBodyAng.x() < -a; }
+bool WorldModel::isDived(AngDeg a) const
+{
+    return mMyBodyAng.x() < -a;
+}
 
 bool WorldModel::isLying() const
 {
@@ -576,18 +597,39 @@ bool WorldModel::isLying() const
     return (20 < x && x < 90 && g > 2) || (x > 90 && g < -2);
 }
 
-bool WorldModel::isLied() const { return mMyBodyAng.x() > 70 || getMyAccelerometer().y() > 8; }
+bool WorldModel::isLied() const
+{
+    return mMyBodyAng.x() > 70 || getMyAccelerometer().y() > 8;
+}
 
-bool WorldModel::isLied(AngDeg a) const { return mMyBodyAng.x() > a; }
+bool WorldModel::isLied(AngDeg a) const
+{
+    return mMyBodyAng.x() > a;
+}
 
-bool WorldModel::isLeftFall() const { return getMyAccelerometer().x() > 8; }
+bool WorldModel::isLeftFall() const
+{
+    return getMyAccelerometer().x() > 8;
+}
 
-bool WorldModel::isLeftFall(AngDeg a) const { return mMyBodyAng.y() < -a; }
+bool WorldModel::isLeftFall(AngDeg a) const
+{
+    return mMyBodyAng.y() < -a;
+}
 
-bool WorldModel::isRightFall() const { return getMyAccelerometer().x() < -8; }
+bool WorldModel::isRightFall() const
+{
+    return getMyAccelerometer().x() < -8;
+}
 
-bool WorldModel::isRightFall(AngDeg a) const { return mMyBodyAng.y() > a; }
+bool WorldModel::isRightFall(AngDeg a) const
+{
+    return mMyBodyAng.y() > a;
+}
 
-bool WorldModel::isFall() const { return std::fabs(mMyBodyAng.y()) > 60; }
+bool WorldModel::isFall() const
+{
+    return std::fabs(mMyBodyAng.y()) > 60;
+}
 
 } // namespace core

@@ -45,7 +45,8 @@ DiagnosticBudget::~DiagnosticBudget()
         return;
     }
     if (tlLinesHeld > 0) {
-        std::cerr << "[Perception] " << tlLinesHeld << " more diagnostics of this message are not shown" << std::endl;
+        std::cerr << "[Perception] " << tlLinesHeld << " more diagnostics of this message are not shown"
+                  << std::endl;
     }
     tlLinesLeft = -1;
     tlLinesHeld = 0;

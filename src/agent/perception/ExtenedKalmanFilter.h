@@ -11,8 +11,7 @@
 
 #include "math/TMatrix.h"
 
-namespace perception
-{
+namespace perception {
 
 template <typename ValueT>
 class ExtenedKalmanFilter
@@ -38,8 +37,8 @@ public:
         mI.identity();
     }
 
-    void init(const Vec& x, const Mat& A, const Mat& B, const Mat& H, const Mat& W, const Mat& V,
-              const Mat& Q, const Mat& R)
+    void init(const Vec& x, const Mat& A, const Mat& B, const Mat& H, const Mat& W, const Mat& V, const Mat& Q,
+              const Mat& R)
     {
         mx = x;
         mA = A;

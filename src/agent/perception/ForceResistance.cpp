@@ -36,8 +36,8 @@ std::ostream& operator<<(std::ostream& os, const ForceResistance& f)
     const core::BodyNames::TSensorNameIdMap& names = core::BodyNames::current().forceResistances;
     os << "(FRP ";
     for (const auto& v : f.vals()) {
-        os << "(n " << core::BodyNames::findSensorNameById(names, v.first) << " (c " << v.second.pos
-           << ")(f " << v.second.force << "))";
+        os << "(n " << core::BodyNames::findSensorNameById(names, v.first) << " (c " << v.second.pos << ")(f "
+           << v.second.force << "))";
     }
     return os << ")";
 }

@@ -17,10 +17,7 @@ using namespace serversetting;
 std::atomic<unsigned int> GameState::mUnum(0);
 std::atomic<TTeamIndex> GameState::mTeamIndex(TI_NULL);
 
-GameState::GameState()
-    : mGameTime(0.0f), mPlayMode(PM_NULL), mScoreLeft(-1), mScoreRight(-1)
-{
-}
+GameState::GameState() : mGameTime(0.0f), mPlayMode(PM_NULL), mScoreLeft(-1), mScoreRight(-1) {}
 
 void GameState::setOurTeamIndex(TTeamIndex ti)
 {
@@ -88,9 +85,12 @@ bool GameState::update(const sexp_t* sexp)
 
 std::ostream& operator<<(std::ostream& os, const GameState& gs)
 {
-    return os << "(GS " << "(t " << gs.gameTime() << ")" << "(pm " << getPlayModeName(gs.getPlayMode())
-              << ")" << "(team " << getTeamIndexName(GameState::getOurTeamIndex()) << ")" << "(unum "
-              << GameState::unum() << ")" << ")";
+    return os << "(GS "
+              << "(t " << gs.gameTime() << ")"
+              << "(pm " << getPlayModeName(gs.getPlayMode()) << ")"
+              << "(team " << getTeamIndexName(GameState::getOurTeamIndex()) << ")"
+              << "(unum " << GameState::unum() << ")"
+              << ")";
 }
 
 } // namespace perception

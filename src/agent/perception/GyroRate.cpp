@@ -38,8 +38,7 @@ bool readVectorSensor(const sexp_t* sexp, const char* tag, const char* valueName
     return true;
 }
 
-void writeVectorSensors(std::ostream& os, const char* tag,
-                        const core::BodyNames::TSensorNameIdMap& names,
+void writeVectorSensors(std::ostream& os, const char* tag, const core::BodyNames::TSensorNameIdMap& names,
                         const std::map<unsigned int, math::Vector3f>& rates)
 {
     os << "(" << tag << " ";

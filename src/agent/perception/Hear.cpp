@@ -11,13 +11,11 @@
 #include "perception/GameState.h"
 #include "perception/Message.h"
 
-namespace perception
-{
+namespace perception {
 
 std::atomic<Hear::GameTimeReader> Hear::sGameTimeReader(nullptr);
 
-namespace
-{
+namespace {
 
 /// the whole atom must be a finite number
 bool readDirection(const std::string& text, float& value)
@@ -93,9 +91,9 @@ bool Hear::update(const sexp_t* node, serversetting::TTeamIndex ourSide)
     if (age >= MAX_AGE) {
         const GameTimeReader reader = sGameTimeReader.load();
         const float gameTime = reader != nullptr ? reader() : mTime;
-        diag() << "nowTime" << gameTime << " hear message : " << mTime << ' ' << mSelf << ' ' << mDirection
-                  << ' ' << mMsg << '\n'
-                  << "[Hear Perception] this message is too old!!!and t is" << age << std::endl;
+        diag() << "nowTime" << gameTime << " hear message : " << mTime << ' ' << mSelf << ' ' << mDirection << ' '
+               << mMsg << '\n'
+               << "[Hear Perception] this message is too old!!!and t is" << age << std::endl;
         return false;
     }
     return true;

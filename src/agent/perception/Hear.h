@@ -16,8 +16,7 @@
 #include "math/Angle.h"
 #include "perception/BasicPerception.h"
 
-namespace perception
-{
+namespace perception {
 
 class Hear : public BasicPerception
 {

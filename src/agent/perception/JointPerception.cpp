@@ -18,11 +18,9 @@
 #include "robot/Robot.h"
 #include "robot/humanoid/Humanoid.h"
 
-namespace perception
-{
+namespace perception {
 
-namespace
-{
+namespace {
 
 /// the robot model when one is built; it knows the joints' stops and the
 /// number of degrees of freedom
@@ -73,8 +71,8 @@ struct MirrorPair
 };
 
 const MirrorPair MIRROR_PAIRS[] = {
-    {2, 6, false},   {3, 7, true},    {4, 8, true},    {5, 9, true},    {10, 16, false},
-    {11, 17, true},  {12, 18, false}, {13, 19, false}, {14, 20, false}, {15, 21, true},
+    {2, 6, false},  {3, 7, true},    {4, 8, true},    {5, 9, true},    {10, 16, false},
+    {11, 17, true}, {12, 18, false}, {13, 19, false}, {14, 20, false}, {15, 21, true},
 };
 
 } // namespace
@@ -140,8 +138,7 @@ std::ostream& operator<<(std::ostream& os, const Joint& joint)
 JointPerception::JointPerception() {}
 
 JointPerception::JointPerception(const JointPerception& other) : BasicPerception(other), mJointMap(other.mJointMap)
-{
-}
+{}
 
 JointPerception& JointPerception::operator=(const JointPerception& other)
 {

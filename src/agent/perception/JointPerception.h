@@ -22,13 +22,11 @@
 #include "math/Angle.h"
 #include "perception/BasicPerception.h"
 
-namespace action
-{
+namespace action {
 class JointAction;
 }
 
-namespace perception
-{
+namespace perception {
 
 /// one joint axis: its angle and rate
 class Joint : public BasicPerception

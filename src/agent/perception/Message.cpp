@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 const char DIRECT_HEAD = 'S';
 const char DIRECT_KIND = 'D';

@@ -70,8 +70,7 @@ bool isPlain(const std::string& text)
 
 } // namespace
 
-MessageReader::MessageReader(const std::string& msg, bool forceTokeniser)
-    : mText(msg), mCont(nullptr), mPos(0)
+MessageReader::MessageReader(const std::string& msg, bool forceTokeniser) : mText(msg), mCont(nullptr), mPos(0)
 {
     if (!forceTokeniser && isPlain(mText)) {
         mCont = init_continuation(&mText[0]);
@@ -152,8 +151,7 @@ sexp_t* MessageReader::nextTokenised()
         const std::string::size_type begin = mPos;
         mPos = end + 1;
         if (maxDepth > max_depth || nodes > max_nodes) {
-            diag() << "[Perception] a list of " << nodes << " elements and " << maxDepth
-                      << " levels is skipped\n";
+            diag() << "[Perception] a list of " << nodes << " elements and " << maxDepth << " levels is skipped\n";
             continue;
         }
 

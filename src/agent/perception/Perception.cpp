@@ -27,8 +27,7 @@ void Perception::parse(const std::string& msg)
     MessageReader reader(msg);
     for (sexp_t* s = reader.next(); s != nullptr; s = reader.next()) {
         SexpHolder holder(s);
-        if (s->ty != SEXP_LIST || s->list == nullptr || s->list->ty != SEXP_VALUE ||
-            s->list->val == nullptr) {
+        if (s->ty != SEXP_LIST || s->list == nullptr || s->list->ty != SEXP_VALUE || s->list->val == nullptr) {
             continue;
         }
         const char* tag = s->list->val;

@@ -41,7 +41,7 @@ public:
     const GameState& gameState() const { return mGameSate; }
     boost::shared_ptr<const Touch> touch() const { return mTouch; }
     const ForceResistance& forceResistance() const { return mForceResistance; }
-    std::vector<boost::shared_ptr<Hear> > hear() const { return mHear; }
+    std::vector<boost::shared_ptr<Hear>> hear() const { return mHear; }
     const GyroRate& gyroRate() const { return mGyroRate; }
     const Accelerometer& accelerometer() const { return mAccelerometer; }
     serversetting::TPlayMode getPlayMode() const { return mGameSate.getPlayMode(); }
@@ -65,7 +65,7 @@ private:
     void parse(const std::string& msg);
 
     boost::shared_ptr<Vision> mVision;
-    std::vector<boost::shared_ptr<Hear> > mHear;
+    std::vector<boost::shared_ptr<Hear>> mHear;
     Time mTime;
     JointPerception mJoints;
     GyroRate mGyroRate;

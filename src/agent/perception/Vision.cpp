@@ -11,11 +11,9 @@
 #include "math/Angle.h"
 #include "parser/SexpParser.h"
 
-namespace perception
-{
+namespace perception {
 
-namespace
-{
+namespace {
 
 typedef std::map<std::string, Vision::FID> TObjectTable;
 typedef std::map<std::string, Vision::PID> TPlayerTable;

@@ -23,8 +23,7 @@
 #include "math/TVector.h"
 #include "perception/BasicPerception.h"
 
-namespace perception
-{
+namespace perception {
 
 class Vision : public BasicPerception
 {

@@ -32,7 +32,10 @@ const Vector2f TeamPlayer::dead_ball_shot_point(10.5f, 0.0f);
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 const Vector2f our_goal(-10.5f, 0.0f);
 /// the kicker standing wider than the ball by more than this (m) ...

@@ -33,7 +33,10 @@ const float Player::fall_bias = 0.135f;
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 /// the ball's radius (m)
 const float ball_radius = 0.042f;
@@ -64,7 +67,10 @@ void pushVote(bool (&votes)[5], bool vote)
     votes[0] = vote;
 }
 
-bool majority(const bool (&votes)[5]) { return std::count(votes, votes + 5, true) > 2; }
+bool majority(const bool (&votes)[5])
+{
+    return std::count(votes, votes + 5, true) > 2;
+}
 
 template <class T>
 bool runs(const task::Task::TTaskPtr& t)
@@ -118,8 +124,8 @@ bool Player::isBallWillCrossMeAfterNStps(int n)
         const float boundary = keeperReach();
         const float yCurrent = wm().getBallPosToBone().y();
         const float yPredict = wm().getPosToBone(predictedBall(n)).y();
-        pushVote(mCrossMeVotes, (yCurrent > boundary && yPredict < boundary) ||
-                                    (yCurrent < -boundary && yPredict > -boundary));
+        pushVote(mCrossMeVotes,
+                 (yCurrent > boundary && yPredict < boundary) || (yCurrent < -boundary && yPredict > -boundary));
         mCrossMeTime = now;
     }
     return majority(mCrossMeVotes);
@@ -132,8 +138,7 @@ task::Direction Player::calFallDirection(int n)
     const Vector2f ball = wm().getBallGlobalPos2D();
     const math::Line2f ballLine(ball, wm().getBallGlobalVel().xy().angle());
     const math::AngDeg face = wm().getMyFaceDirection();
-    const Vector2f front =
-        wm().getMyOrigin2D() + Vector2f(math::cosDeg(face), math::sinDeg(face)) * keeperReach();
+    const Vector2f front = wm().getMyOrigin2D() + Vector2f(math::cosDeg(face), math::sinDeg(face)) * keeperReach();
     const math::Line2f tangent(front, face + 90.0f);
     // a ball running along the tangent line never crosses it
     Vector2f cross;

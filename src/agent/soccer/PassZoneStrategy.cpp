@@ -11,7 +11,10 @@ namespace {
 
 const int far_outside = -1000000;
 
-bool isSideRow(int j) { return j == 0 || j == PassZoneStrategy::y_num - 1; }
+bool isSideRow(int j)
+{
+    return j == 0 || j == PassZoneStrategy::y_num - 1;
+}
 
 } // namespace
 

@@ -17,8 +17,8 @@ namespace soccer {
 
 Player::Player()
     : mTask(-1.0f, nullptr), ballPredictedPos(0.0f, 0.0f, 0.0f), mTestFormation(nullptr), mHasShot(false),
-      mShotTime(0.0f), mShotMaxAng(0.0f), mShotPoint(0.0f, 0.0f), mShotBall(0.0f, 0.0f), mLastPassPoint(0.0f, 0.0f),
-      mBeamSpot(0.0f, 0.0f, 0.0f), mBeamTime(-1.0f), mBeamCallTime(-1.0f),
+      mShotTime(0.0f), mShotMaxAng(0.0f), mShotPoint(0.0f, 0.0f), mShotBall(0.0f, 0.0f),
+      mLastPassPoint(0.0f, 0.0f), mBeamSpot(0.0f, 0.0f, 0.0f), mBeamTime(-1.0f), mBeamCallTime(-1.0f),
       mBeamRetries(0)
 {
     resetGoalKeeperForTest();
@@ -64,7 +64,10 @@ const Player::FormationData& Player::myFormation() const
     return blank;
 }
 
-bool Player::isGoalKeeper() const { return myFormation().type == configuration::Formation::PT_GOALKEEPER; }
+bool Player::isGoalKeeper() const
+{
+    return myFormation().type == configuration::Formation::PT_GOALKEEPER;
+}
 
 Player::TActionPtr Player::think()
 {
@@ -111,7 +114,7 @@ Player::TActionPtr Player::mysay(int p_recvNum, bool p_isFall, float p_bx, float
 void Player::myhear()
 {
     core::WorldModel& wm = core::WorldModel::GetSingleton();
-    const std::vector<boost::shared_ptr<perception::Hear> > heard = wm.lastPerception().hear();
+    const std::vector<boost::shared_ptr<perception::Hear>> heard = wm.lastPerception().hear();
     for (std::size_t i = 0; i < heard.size(); ++i) {
         if (!heard[i])
             continue;
@@ -157,31 +160,32 @@ bool Player::isOurMode(serversetting::TPlayMode left, serversetting::TPlayMode r
 Player::TActionPtr Player::playKickOff()
 {
     return isOurMode(serversetting::PM_KICK_OFF_LEFT, serversetting::PM_KICK_OFF_RIGHT) ? playOurKickOff()
-                                                                                      : playOppKickOff();
+                                                                                        : playOppKickOff();
 }
 
 Player::TActionPtr Player::playKickIn()
 {
     return isOurMode(serversetting::PM_KICK_IN_LEFT, serversetting::PM_KICK_IN_RIGHT) ? playOurKickIn()
-                                                                                    : playOppKickIn();
+                                                                                      : playOppKickIn();
 }
 
 Player::TActionPtr Player::playCornerKick()
 {
-    return isOurMode(serversetting::PM_CORNER_KICK_LEFT, serversetting::PM_CORNER_KICK_RIGHT) ? playOurCornerKick()
-                                                                                            : playOppCornerKick();
+    return isOurMode(serversetting::PM_CORNER_KICK_LEFT, serversetting::PM_CORNER_KICK_RIGHT)
+               ? playOurCornerKick()
+               : playOppCornerKick();
 }
 
 Player::TActionPtr Player::playGoalKick()
 {
     return isOurMode(serversetting::PM_GOAL_KICK_LEFT, serversetting::PM_GOAL_KICK_RIGHT) ? playOurGoalKick()
-                                                                                        : playOppGoalKick();
+                                                                                          : playOppGoalKick();
 }
 
 Player::TActionPtr Player::playOffSide()
 {
     return isOurMode(serversetting::PM_OFFSIDE_LEFT, serversetting::PM_OFFSIDE_RIGHT) ? playOurOffSide()
-                                                                                    : playOppOffSide();
+                                                                                      : playOppOffSide();
 }
 
 Player::TActionPtr Player::playGoal()
@@ -192,7 +196,7 @@ Player::TActionPtr Player::playGoal()
 Player::TActionPtr Player::playFreeKick()
 {
     return isOurMode(serversetting::PM_FREE_KICK_LEFT, serversetting::PM_FREE_KICK_RIGHT) ? playOurFreeKick()
-                                                                                        : playOppFreeKick();
+                                                                                          : playOppFreeKick();
 }
 
 Player::TActionPtr Player::playByMode()

@@ -133,7 +133,8 @@ public:
     /** True when the ball is nearer to the left foot. */
     bool chooseKickFoot2(const math::Vector2f& goal) const;
     /** The kick height estimate for a kick mode over the distance from @p ballPos to @p target. */
-    float calKickHeight(const math::Vector2f& target, const math::Vector2f& ballPos, task::Kick::KickMode mode) const;
+    float calKickHeight(const math::Vector2f& target, const math::Vector2f& ballPos,
+                        task::Kick::KickMode mode) const;
     /** The first opponent (by number) within @p dist in the cone towards @p goal; 0 when none. */
     int isSpaceAhead(const math::Vector2f& goal, float dist) const;
     /** The middle of the widest free opening of the segment x, [miny, maxy] seen from @p pos. */

@@ -43,7 +43,10 @@ const int Player::max_beam_retries = 2;
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 /// below this length (m) a vector has no direction
 const float min_unit_length = 1e-6f;
@@ -57,7 +60,10 @@ Vector2f unit(const Vector2f& v)
     return v / len;
 }
 
-bool isFinite(const Vector2f& v) { return std::isfinite(v.x()) && std::isfinite(v.y()); }
+bool isFinite(const Vector2f& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y());
+}
 
 /** @p v turned counter-clockwise by @p ang degrees. */
 Vector2f rotated(const Vector2f& v, AngDeg ang)
@@ -66,7 +72,10 @@ Vector2f rotated(const Vector2f& v, AngDeg ang)
     return Vector2f(c * v.x() - s * v.y(), s * v.x() + c * v.y());
 }
 
-float sqr(float x) { return x * x; }
+float sqr(float x)
+{
+    return x * x;
+}
 
 /**
  * Hands a new walk of kind W to the root: it revises the walk of that kind
@@ -115,8 +124,8 @@ Player::TActionPtr Player::goTo(const Vector2f& stopPos, AngDeg dir, bool avoidB
     const Vector2f target = isFinite(stopPos) ? stopPos : wm().getMyOrigin2D();
     const AngDeg direction = std::isfinite(dir) ? math::normalizeAngle(dir) : wm().getMyWalkDirection();
     const bool bull = isSpaceAhead(Vector2f(9.0f, 0.0f), 0.2f) != 0;
-    task::Task::TTaskPtr walk(new task::Walk(target, direction, avoidBall, bull, is4Kick, Vector3f(0.01f, 0.01f, 3.0f),
-                                             0, false, false, nullptr));
+    task::Task::TTaskPtr walk(new task::Walk(target, direction, avoidBall, bull, is4Kick,
+                                             Vector3f(0.01f, 0.01f, 3.0f), 0, false, false, nullptr));
     reviseOrAppend<task::Walk>(mTask, walk);
     return mTask.perform();
 }
@@ -313,7 +322,8 @@ int Player::isSpaceAhead(const Vector2f& goal, float dist) const
     return 0;
 }
 
-Vector2f Player::chooseLargestAttackAngle(float x, float miny, float maxy, const Vector2f& pos, AngDeg& maxAng) const
+Vector2f Player::chooseLargestAttackAngle(float x, float miny, float maxy, const Vector2f& pos,
+                                          AngDeg& maxAng) const
 {
     const AngDeg angL = (Vector2f(x, maxy) - pos).angle();
     const AngDeg angR = (Vector2f(x, miny) - pos).angle();
@@ -381,7 +391,8 @@ Player::TActionPtr Player::shoot()
     if (shootDist < 1.0f) {
         // at the goal mouth: push the ball over the line
         const AngDeg walkDir = wm().getMyWalkDirection();
-        if (math::isAngInInterval(walkDir, (Vector2f(10.5f, -1.05f) - b).angle(), (Vector2f(10.5f, 1.05f) - b).angle()))
+        if (math::isAngInInterval(walkDir, (Vector2f(10.5f, -1.05f) - b).angle(),
+                                  (Vector2f(10.5f, 1.05f) - b).angle()))
             return dribble(b + Vector2f(math::cosDeg(walkDir), math::sinDeg(walkDir)));
         return dribble(Vector2f(10.5f, 0.0f));
     }
@@ -435,8 +446,8 @@ Player::TActionPtr Player::dribble(const Vector2f& goal)
     const AngDeg allow = ball.x() > 4.5f ? 10.0f : 60.0f;
     const AngDeg toBall = (b - me).angle();
     const AngDeg toGoalDir = (goal - b).angle();
-    const bool toGoal =
-        math::isAngInInterval(toBall, math::normalizeAngle(toGoalDir - 40.0f), math::normalizeAngle(toGoalDir + 40.0f));
+    const bool toGoal = math::isAngInInterval(toBall, math::normalizeAngle(toGoalDir - 40.0f),
+                                              math::normalizeAngle(toGoalDir + 40.0f));
     const float push = (2.5f < b.x() && b.x() < 5.0f && std::fabs(b.y()) > 1.2f) ? 0.04f : 4.0f;
     if ((b - me).length() < 0.2f && errang < allow && ball.x() > wm().getMyGlobalPos2D().x()) {
         target = toGoal ? b + unit(goal - b) * push : b - unit(me - b) * 0.4f;
@@ -553,7 +564,7 @@ bool Player::isPassingToMe() const
     for (core::WorldModel::TPerceptionDeque::const_reverse_iterator p = ps.rbegin(); p != ps.rend(); ++p) {
         if (!*p || now - (*p)->time().now() > 0.06f)
             break;
-        const std::vector<boost::shared_ptr<perception::Hear> > heard = (*p)->hear();
+        const std::vector<boost::shared_ptr<perception::Hear>> heard = (*p)->hear();
         for (std::size_t i = 0; i < heard.size(); ++i)
             if (heard[i] && !heard[i]->isSelfMsg() && heard[i]->message().find(tag) != std::string::npos)
                 return true;

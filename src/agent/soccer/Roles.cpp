@@ -32,7 +32,10 @@ const float TeamPlayer::cover_min_x = -10.3f;
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 const Vector2f opp_goal(10.5f, 0.0f);
 const Vector2f our_goal(-10.5f, 0.0f);
@@ -110,11 +113,16 @@ Vector2f TeamPlayer::attackerOffset(TBehaviour behaviour, unsigned int fastest)
         TBehaviour behaviour;
         float d[7][2];
     } table[] = {
-        {&TeamPlayer::attacker9Behaviour, {{7, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {7, 0}, {7, 0}}},
-        {&TeamPlayer::attacker8Behaviour, {{6, 0}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {6, 0}, {1.5f, -1.2f}, {6, 0}}},
-        {&TeamPlayer::attacker7Behaviour, {{5, 0}, {3, 2.4f}, {1.5f, 1.2f}, {5, 0}, {1.5f, -1.2f}, {3, -2.4f}, {5, 0}}},
-        {&TeamPlayer::attacker6Behaviour, {{3, 0}, {1.5f, 1.2f}, {3, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {3, 0}}},
-        {&TeamPlayer::attacker5Behaviour, {{4, 0}, {4, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {4, 0}}},
+        {&TeamPlayer::attacker9Behaviour,
+         {{7, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {7, 0}, {7, 0}}},
+        {&TeamPlayer::attacker8Behaviour,
+         {{6, 0}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {6, 0}, {1.5f, -1.2f}, {6, 0}}},
+        {&TeamPlayer::attacker7Behaviour,
+         {{5, 0}, {3, 2.4f}, {1.5f, 1.2f}, {5, 0}, {1.5f, -1.2f}, {3, -2.4f}, {5, 0}}},
+        {&TeamPlayer::attacker6Behaviour,
+         {{3, 0}, {1.5f, 1.2f}, {3, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {3, 0}}},
+        {&TeamPlayer::attacker5Behaviour,
+         {{4, 0}, {4, 0}, {1.5f, -1.2f}, {3, -2.4f}, {3, 2.4f}, {1.5f, 1.2f}, {4, 0}}},
         {&TeamPlayer::attackerCentralBehaviour,
          {{1.5f, 1.2f}, {1.5f, -1.2f}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}, {1.5f, 0}}},
     };
@@ -226,10 +234,22 @@ Player::TActionPtr TeamPlayer::defenderBehaviour()
     return runStrategicPos();
 }
 
-Player::TActionPtr TeamPlayer::defender4Behaviour() { return defenderBehaviour(); }
-Player::TActionPtr TeamPlayer::defender3Behaviour() { return defenderBehaviour(); }
-Player::TActionPtr TeamPlayer::defender2Behaviour() { return defenderBehaviour(); }
-Player::TActionPtr TeamPlayer::defenderSweeperBehaviour() { return defenderBehaviour(); }
+Player::TActionPtr TeamPlayer::defender4Behaviour()
+{
+    return defenderBehaviour();
+}
+Player::TActionPtr TeamPlayer::defender3Behaviour()
+{
+    return defenderBehaviour();
+}
+Player::TActionPtr TeamPlayer::defender2Behaviour()
+{
+    return defenderBehaviour();
+}
+Player::TActionPtr TeamPlayer::defenderSweeperBehaviour()
+{
+    return defenderBehaviour();
+}
 
 Player::TActionPtr TeamPlayer::defenderWingBehaviour()
 {
@@ -251,11 +271,26 @@ Player::TActionPtr TeamPlayer::attackerBehaviour(TBehaviour self)
     return goTo(spot, 0.0f, true, false);
 }
 
-Player::TActionPtr TeamPlayer::attacker9Behaviour() { return attackerBehaviour(&TeamPlayer::attacker9Behaviour); }
-Player::TActionPtr TeamPlayer::attacker8Behaviour() { return attackerBehaviour(&TeamPlayer::attacker8Behaviour); }
-Player::TActionPtr TeamPlayer::attacker7Behaviour() { return attackerBehaviour(&TeamPlayer::attacker7Behaviour); }
-Player::TActionPtr TeamPlayer::attacker6Behaviour() { return attackerBehaviour(&TeamPlayer::attacker6Behaviour); }
-Player::TActionPtr TeamPlayer::attacker5Behaviour() { return attackerBehaviour(&TeamPlayer::attacker5Behaviour); }
+Player::TActionPtr TeamPlayer::attacker9Behaviour()
+{
+    return attackerBehaviour(&TeamPlayer::attacker9Behaviour);
+}
+Player::TActionPtr TeamPlayer::attacker8Behaviour()
+{
+    return attackerBehaviour(&TeamPlayer::attacker8Behaviour);
+}
+Player::TActionPtr TeamPlayer::attacker7Behaviour()
+{
+    return attackerBehaviour(&TeamPlayer::attacker7Behaviour);
+}
+Player::TActionPtr TeamPlayer::attacker6Behaviour()
+{
+    return attackerBehaviour(&TeamPlayer::attacker6Behaviour);
+}
+Player::TActionPtr TeamPlayer::attacker5Behaviour()
+{
+    return attackerBehaviour(&TeamPlayer::attacker5Behaviour);
+}
 Player::TActionPtr TeamPlayer::attackerCentralBehaviour()
 {
     return attackerBehaviour(&TeamPlayer::attackerCentralBehaviour);

@@ -22,7 +22,10 @@ const Vector3f TeamPlayer::before_kick_off_offset(-0.2f, 0.3f, 0.0f);
 
 namespace {
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
 } // namespace
 
@@ -104,15 +107,30 @@ Player::TActionPtr TeamPlayer::playOurKickOff()
     return stillPose();
 }
 
-Player::TActionPtr TeamPlayer::playOppKickOff() { return stillPose(); }
+Player::TActionPtr TeamPlayer::playOppKickOff()
+{
+    return stillPose();
+}
 
-Player::TActionPtr TeamPlayer::playOurKickIn() { return playOurDeadBall(); }
+Player::TActionPtr TeamPlayer::playOurKickIn()
+{
+    return playOurDeadBall();
+}
 
-Player::TActionPtr TeamPlayer::playOppKickIn() { return playOppDeadBall(); }
+Player::TActionPtr TeamPlayer::playOppKickIn()
+{
+    return playOppDeadBall();
+}
 
-Player::TActionPtr TeamPlayer::playOurCornerKick() { return playOurDeadBall(); }
+Player::TActionPtr TeamPlayer::playOurCornerKick()
+{
+    return playOurDeadBall();
+}
 
-Player::TActionPtr TeamPlayer::playOppCornerKick() { return playOppDeadBall(); }
+Player::TActionPtr TeamPlayer::playOppCornerKick()
+{
+    return playOppDeadBall();
+}
 
 Player::TActionPtr TeamPlayer::playOurGoalKick()
 {
@@ -132,9 +150,15 @@ Player::TActionPtr TeamPlayer::playOppGoalKick()
     return defaultBehaviour();
 }
 
-Player::TActionPtr TeamPlayer::playOurOffSide() { return playPlayOn(); }
+Player::TActionPtr TeamPlayer::playOurOffSide()
+{
+    return playPlayOn();
+}
 
-Player::TActionPtr TeamPlayer::playOppOffSide() { return playPlayOn(); }
+Player::TActionPtr TeamPlayer::playOppOffSide()
+{
+    return playPlayOn();
+}
 
 Player::TActionPtr TeamPlayer::playGameOver()
 {
@@ -154,10 +178,16 @@ Player::TActionPtr TeamPlayer::playOppGoal()
     return beamUnlessFallen(myFormation().oppGoalBeam);
 }
 
-Player::TActionPtr TeamPlayer::playOurFreeKick() { return playOurDeadBall(); }
+Player::TActionPtr TeamPlayer::playOurFreeKick()
+{
+    return playOurDeadBall();
+}
 
 // the opponent takes this kick: we defend it as their other dead balls
-Player::TActionPtr TeamPlayer::playOppFreeKick() { return playOppDeadBall(); }
+Player::TActionPtr TeamPlayer::playOppFreeKick()
+{
+    return playOppDeadBall();
+}
 
 bool TeamPlayer::oppGoalKickSpot(PlayerType type, Vector2f& spot)
 {
@@ -197,7 +227,8 @@ bool TeamPlayer::shouldAllAttack() const
 {
     if (600.0f - wm().getGameTime() >= 150.0f)
         return false;
-    return wm().getOurGoal() < wm().getOppGoal() || (wm().getOurGoal() == 0 && wm().getBallAveragePos().x() > 2.0f);
+    return wm().getOurGoal() < wm().getOppGoal() ||
+           (wm().getOurGoal() == 0 && wm().getBallAveragePos().x() > 2.0f);
 }
 
 } // namespace soccer

@@ -94,7 +94,8 @@ public:
     TActionPtr playOppDeadBall();
     /** Less than 150 s left and behind, or goalless with the ball mostly in their half. */
     bool shouldAllAttack() const;
-    /** More than one team mate between our goal line and the ball, within the ball's |y| (not used by the agent). */
+    /** More than one team mate between our goal line and the ball, within the ball's |y| (not used by the agent).
+     */
     bool isDefenseStable() const;
 
     /**

@@ -32,32 +32,27 @@ const Humanoid* model()
     return dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
 }
 
-controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
 
 /// a stored ball position that counts as "not yet remembered"
 const float ball_unset = 999.0f;
 
 } // namespace
 
-float BasicKick::bodyHeight() { return Walk::getWalkHeight(); }
+float BasicKick::bodyHeight()
+{
+    return Walk::getWalkHeight();
+}
 
 BasicKick::BasicKick(const Vector2f& target, const Vector2f& movePos, float biasAngle, bool isLeftLeg,
                      Task* primary)
-    : Task(-1.0f, primary),
-      mMovePos(movePos),
-      mTarget(target),
-      mIsLeftLeg(isLeftLeg),
-      mMoveCoMDuration(0.4f),
-      mAmendDuration(-1.0f),
-      mAccStartTime(-1.0f),
-      mBaituiStartTime(-1.0f),
-      mBaituiDuration(0.0f),
-      mErrPosBall(0.0f, 0.0f, 0.0f),
-      mKickFootSkeletion(isLeftLeg ? Humanoid::L_FOOT : Humanoid::R_FOOT),
-      mBiasAngle(biasAngle),
-      mSquatDuration(0.6f),
-      mSwingFootHoldTime(0.04f),
-      mBallPos2D(ball_unset, ball_unset),
+    : Task(-1.0f, primary), mMovePos(movePos), mTarget(target), mIsLeftLeg(isLeftLeg), mMoveCoMDuration(0.4f),
+      mAmendDuration(-1.0f), mAccStartTime(-1.0f), mBaituiStartTime(-1.0f), mBaituiDuration(0.0f),
+      mErrPosBall(0.0f, 0.0f, 0.0f), mKickFootSkeletion(isLeftLeg ? Humanoid::L_FOOT : Humanoid::R_FOOT),
+      mBiasAngle(biasAngle), mSquatDuration(0.6f), mSwingFootHoldTime(0.04f), mBallPos2D(ball_unset, ball_unset),
       kickType(0.0f)
 {
     const Humanoid* h = model();
@@ -77,7 +72,10 @@ bool BasicKick::isAchieveable() const
            std::fabs(math::normalizeAngle(mKickParameter.bodyAng - wm.getMyWalkDirection())) < stand_dir_tolerance;
 }
 
-bool BasicKick::isDone() const { return mSubTaskList.empty() && isTimeOut(); }
+bool BasicKick::isDone() const
+{
+    return mSubTaskList.empty() && isTimeOut();
+}
 
 KickParameter BasicKick::calKickParameter()
 {

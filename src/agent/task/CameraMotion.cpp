@@ -16,10 +16,19 @@ namespace {
 const unsigned int pan_id = 0;
 const unsigned int tilt_id = 1;
 
-core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
-float pan() { return wm().lastPerception().joints().jointAng(pan_id); }
-float tilt() { return wm().lastPerception().joints().jointAng(tilt_id); }
+float pan()
+{
+    return wm().lastPerception().joints().jointAng(pan_id);
+}
+float tilt()
+{
+    return wm().lastPerception().joints().jointAng(tilt_id);
+}
 
 // every head speed goes into the action and into the world model's memory
 void setPan(JointAction& a, float speed)

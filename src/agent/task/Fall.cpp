@@ -7,9 +7,15 @@ namespace task {
 
 namespace {
 
-const core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+const core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
-controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
 
 const char* const test_chain = "testfall";
 
@@ -30,7 +36,10 @@ Fall::Fall(Task* primary, Direction dir) : Task(-1.0f, primary), mDir(dir)
     mDuration = engine().calTaskTime(mTaskName);
 }
 
-bool Fall::isDone() const { return isTimeOut(); }
+bool Fall::isDone() const
+{
+    return isTimeOut();
+}
 
 boost::shared_ptr<action::Action> Fall::perform()
 {
@@ -40,16 +49,25 @@ boost::shared_ptr<action::Action> Fall::perform()
     return engine().controlPreferThan(mTaskName, "*");
 }
 
-const char* KeepFall::chainOf(Direction dir) { return dir == RIGHT ? "rightfall_pt_2_6" : "leftfall_pt_2_6"; }
+const char* KeepFall::chainOf(Direction dir)
+{
+    return dir == RIGHT ? "rightfall_pt_2_6" : "leftfall_pt_2_6";
+}
 
-KeepFall::KeepFall() : Task(-1.0f, nullptr), mDir(UNKNOWN) { mDuration = engine().calTaskTime(chainOf(mDir)); }
+KeepFall::KeepFall() : Task(-1.0f, nullptr), mDir(UNKNOWN)
+{
+    mDuration = engine().calTaskTime(chainOf(mDir));
+}
 
 KeepFall::KeepFall(Task* primary, Direction dir) : Task(-1.0f, primary), mDir(dir)
 {
     mDuration = engine().calTaskTime(chainOf(mDir));
 }
 
-bool KeepFall::isDone() const { return isTimeOut(); }
+bool KeepFall::isDone() const
+{
+    return isTimeOut();
+}
 
 boost::shared_ptr<action::Action> KeepFall::perform()
 {

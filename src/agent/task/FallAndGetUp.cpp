@@ -9,15 +9,30 @@ namespace task {
 
 namespace {
 
-const core::WorldModel& wm() { return core::WorldModel::GetSingleton(); }
+const core::WorldModel& wm()
+{
+    return core::WorldModel::GetSingleton();
+}
 
-controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
 
-float now() { return wm().getSimTime(); }
+float now()
+{
+    return wm().getSimTime();
+}
 
-float chainTime(const std::string& chain) { return engine().calTaskTime(chain); }
+float chainTime(const std::string& chain)
+{
+    return engine().calTaskTime(chain);
+}
 
-bool poseReached(const char* pose, float tolerance) { return engine().isPoseReached(pose, tolerance); }
+bool poseReached(const char* pose, float tolerance)
+{
+    return engine().isPoseReached(pose, tolerance);
+}
 
 /** One cycle of a task that plays a chain: starts its clock, takes the body over from any other chain. */
 boost::shared_ptr<action::Action> play(float& startTime, const std::string& chain)
@@ -28,10 +43,16 @@ boost::shared_ptr<action::Action> play(float& startTime, const std::string& chai
 }
 
 /** On the back: body angle x above 70 with |y| below 10. */
-bool onTheBack() { return wm().getMyBodyAng().x() > 70.0f && std::fabs(wm().getMyBodyAng().y()) < 10.0f; }
+bool onTheBack()
+{
+    return wm().getMyBodyAng().x() > 70.0f && std::fabs(wm().getMyBodyAng().y()) < 10.0f;
+}
 
 /** Upright: |x| and |y| of the body angle below 5. */
-bool upright() { return std::fabs(wm().getMyBodyAng().x()) < 5.0f && std::fabs(wm().getMyBodyAng().y()) < 5.0f; }
+bool upright()
+{
+    return std::fabs(wm().getMyBodyAng().x()) < 5.0f && std::fabs(wm().getMyBodyAng().y()) < 5.0f;
+}
 
 const char* const stance_chain = "squat";
 
@@ -47,7 +68,8 @@ struct RiseChecks
     const char* fallback;
 };
 
-boost::shared_ptr<action::Action> checkRise(const RiseChecks& c, float startTime, float& duration, float& bufferTime)
+boost::shared_ptr<action::Action> checkRise(const RiseChecks& c, float startTime, float& duration,
+                                            float& bufferTime)
 {
     const math::Vector3f& g = wm().getMyGyroRate();
     const float e = now() - startTime;
@@ -78,41 +100,101 @@ LeftFallToLie::LeftFallToLie(Task* primary) : Task(-1.0f, primary), mTerminable(
 {
     mDuration = chainTime(mTaskName);
 }
-bool LeftFallToLie::isTerminable() const { return mTerminable; }
-bool LeftFallToLie::isDone() const { return isDoneByTime(); }
-boost::shared_ptr<action::Action> LeftFallToLie::perform() { return play(mStartTime, mTaskName); }
-bool LeftFallToLie::isDoneByTime() const { return isTimeOut(); }
-bool LeftFallToLie::isDoneByAng() const { return onTheBack(); }
+bool LeftFallToLie::isTerminable() const
+{
+    return mTerminable;
+}
+bool LeftFallToLie::isDone() const
+{
+    return isDoneByTime();
+}
+boost::shared_ptr<action::Action> LeftFallToLie::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+bool LeftFallToLie::isDoneByTime() const
+{
+    return isTimeOut();
+}
+bool LeftFallToLie::isDoneByAng() const
+{
+    return onTheBack();
+}
 
 RightFallToLie::RightFallToLie(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName(stance_chain)
 {
     mDuration = chainTime(mTaskName);
 }
-bool RightFallToLie::isTerminable() const { return mTerminable; }
-bool RightFallToLie::isDone() const { return isDoneByTime(); }
-boost::shared_ptr<action::Action> RightFallToLie::perform() { return play(mStartTime, mTaskName); }
-bool RightFallToLie::isDoneByTime() const { return isTimeOut(); }
-bool RightFallToLie::isDoneByAng() const { return onTheBack(); }
+bool RightFallToLie::isTerminable() const
+{
+    return mTerminable;
+}
+bool RightFallToLie::isDone() const
+{
+    return isDoneByTime();
+}
+boost::shared_ptr<action::Action> RightFallToLie::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+bool RightFallToLie::isDoneByTime() const
+{
+    return isTimeOut();
+}
+bool RightFallToLie::isDoneByAng() const
+{
+    return onTheBack();
+}
 
 LeftFallToDive::LeftFallToDive(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName("LFTLP")
 {
     mDuration = chainTime(mTaskName);
 }
-bool LeftFallToDive::isTerminable() const { return mTerminable; }
-bool LeftFallToDive::isDone() const { return isDoneByTime(); }
-boost::shared_ptr<action::Action> LeftFallToDive::perform() { return play(mStartTime, mTaskName); }
-bool LeftFallToDive::isDoneByTime() const { return isTimeOut(); }
-bool LeftFallToDive::isDoneByAng() const { return onTheBack(); }
+bool LeftFallToDive::isTerminable() const
+{
+    return mTerminable;
+}
+bool LeftFallToDive::isDone() const
+{
+    return isDoneByTime();
+}
+boost::shared_ptr<action::Action> LeftFallToDive::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+bool LeftFallToDive::isDoneByTime() const
+{
+    return isTimeOut();
+}
+bool LeftFallToDive::isDoneByAng() const
+{
+    return onTheBack();
+}
 
 RightFallToDive::RightFallToDive(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName("RFTLP")
 {
     mDuration = chainTime(mTaskName);
 }
-bool RightFallToDive::isTerminable() const { return mTerminable; }
-bool RightFallToDive::isDone() const { return isDoneByTime(); }
-boost::shared_ptr<action::Action> RightFallToDive::perform() { return play(mStartTime, mTaskName); }
-bool RightFallToDive::isDoneByTime() const { return isTimeOut(); }
-bool RightFallToDive::isDoneByAng() const { return onTheBack(); }
+bool RightFallToDive::isTerminable() const
+{
+    return mTerminable;
+}
+bool RightFallToDive::isDone() const
+{
+    return isDoneByTime();
+}
+boost::shared_ptr<action::Action> RightFallToDive::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+bool RightFallToDive::isDoneByTime() const
+{
+    return isTimeOut();
+}
+bool RightFallToDive::isDoneByAng() const
+{
+    return onTheBack();
+}
 
 // ---- getting up from the back ----
 
@@ -140,11 +222,26 @@ bool GetUpFromLie::isTerminable() const
         return poseReached("houqi_kt_init", start_pose_tolerance);
     return mTerminable;
 }
-bool GetUpFromLie::isDone() const { return isDoneByTime(); }
-boost::shared_ptr<action::Action> GetUpFromLie::perform() { return play(mStartTime, mTaskName); }
-bool GetUpFromLie::isDoneByTime() const { return isTimeOut(); }
-bool GetUpFromLie::isDoneByAng() const { return upright(); }
-bool GetUpFromLie::isGetUpFailed() const { return isDoneByTime() && !isDoneByAng(); }
+bool GetUpFromLie::isDone() const
+{
+    return isDoneByTime();
+}
+boost::shared_ptr<action::Action> GetUpFromLie::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+bool GetUpFromLie::isDoneByTime() const
+{
+    return isTimeOut();
+}
+bool GetUpFromLie::isDoneByAng() const
+{
+    return upright();
+}
+bool GetUpFromLie::isGetUpFailed() const
+{
+    return isDoneByTime() && !isDoneByAng();
+}
 
 // ---- getting up from the front ----
 
@@ -176,11 +273,26 @@ bool GetUpFromDive::isTerminable() const
         return poseReached("qianqi_kt_init", start_pose_tolerance);
     return mTerminable;
 }
-bool GetUpFromDive::isDone() const { return isDoneByTime(); }
-boost::shared_ptr<action::Action> GetUpFromDive::perform() { return play(mStartTime, mTaskName); }
-bool GetUpFromDive::isDoneByTime() const { return isTimeOut(); }
-bool GetUpFromDive::isDoneByAng() const { return upright(); }
-bool GetUpFromDive::isGetUpFailed() const { return isDoneByTime() && !isDoneByAng(); }
+bool GetUpFromDive::isDone() const
+{
+    return isDoneByTime();
+}
+boost::shared_ptr<action::Action> GetUpFromDive::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+bool GetUpFromDive::isDoneByTime() const
+{
+    return isTimeOut();
+}
+bool GetUpFromDive::isDoneByAng() const
+{
+    return upright();
+}
+bool GetUpFromDive::isGetUpFailed() const
+{
+    return isDoneByTime() && !isDoneByAng();
+}
 
 // ---- the variants the agent does not start ----
 
@@ -200,9 +312,18 @@ PushUpPre::PushUpPre(Task* primary, KeepBalance::KeepBalanceState, KeepBalance::
     }
     mDuration = chainTime(taskName_);
 }
-bool PushUpPre::isTerminable() const { return mTerminable; }
-bool PushUpPre::isDone() const { return isTimeOut(); }
-boost::shared_ptr<action::Action> PushUpPre::perform() { return play(mStartTime, taskName_); }
+bool PushUpPre::isTerminable() const
+{
+    return mTerminable;
+}
+bool PushUpPre::isDone() const
+{
+    return isTimeOut();
+}
+boost::shared_ptr<action::Action> PushUpPre::perform()
+{
+    return play(mStartTime, taskName_);
+}
 bool PushUpPre::shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState)
 {
     return current == KeepBalance::DIVING_STATE || current == KeepBalance::DIVED_STATE;
@@ -218,9 +339,18 @@ PushUpDirectly::PushUpDirectly(Task* primary) : Task(-1.0f, primary), bufferTime
         mTaskName = "push-upPrepared1.0";
     mDuration = chainTime(mTaskName);
 }
-bool PushUpDirectly::isTerminable() const { return false; }
-bool PushUpDirectly::isDone() const { return isTimeOut(); }
-bool PushUpDirectly::isNotReady() const { return !poseReached("push-upPrepared0.1", 30.0f); }
+bool PushUpDirectly::isTerminable() const
+{
+    return false;
+}
+bool PushUpDirectly::isDone() const
+{
+    return isTimeOut();
+}
+bool PushUpDirectly::isNotReady() const
+{
+    return !poseReached("push-upPrepared0.1", 30.0f);
+}
 boost::shared_ptr<action::Action> PushUpDirectly::perform()
 {
     if (mStartTime < 0.0f)
@@ -233,7 +363,10 @@ boost::shared_ptr<action::Action> PushUpDirectly::perform()
     }
     return play(mStartTime, mTaskName);
 }
-bool PushUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState) { return false; }
+bool PushUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
+{
+    return false;
+}
 
 MantodeaUpPre::MantodeaUpPre(Task* primary, KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
     : Task(-1.0f, primary)
@@ -247,9 +380,18 @@ MantodeaUpPre::MantodeaUpPre(Task* primary, KeepBalance::KeepBalanceState, KeepB
     }
     mDuration = chainTime(taskName_);
 }
-bool MantodeaUpPre::isTerminable() const { return mTerminable; }
-bool MantodeaUpPre::isDone() const { return isTimeOut(); }
-boost::shared_ptr<action::Action> MantodeaUpPre::perform() { return play(mStartTime, taskName_); }
+bool MantodeaUpPre::isTerminable() const
+{
+    return mTerminable;
+}
+bool MantodeaUpPre::isDone() const
+{
+    return isTimeOut();
+}
+boost::shared_ptr<action::Action> MantodeaUpPre::perform()
+{
+    return play(mStartTime, taskName_);
+}
 bool MantodeaUpPre::shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState)
 {
     return current == KeepBalance::LYING_STATE || current == KeepBalance::LIED_STATE;
@@ -260,8 +402,14 @@ MantodeaUpDirectly::MantodeaUpDirectly(Task* primary)
 {
     mDuration = chainTime(mTaskName);
 }
-bool MantodeaUpDirectly::isTerminable() const { return false; }
-bool MantodeaUpDirectly::isDone() const { return isTimeOut(); }
+bool MantodeaUpDirectly::isTerminable() const
+{
+    return false;
+}
+bool MantodeaUpDirectly::isDone() const
+{
+    return isTimeOut();
+}
 boost::shared_ptr<action::Action> MantodeaUpDirectly::perform()
 {
     if (mStartTime < 0.0f)
@@ -272,20 +420,47 @@ boost::shared_ptr<action::Action> MantodeaUpDirectly::perform()
         return a;
     return play(mStartTime, mTaskName);
 }
-bool MantodeaUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState) { return false; }
+bool MantodeaUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
+{
+    return false;
+}
 
-Roll::Roll(Task* primary) : Task(-1.0f, primary) { mDuration = chainTime("LRRolled"); }
-bool Roll::isTerminable() const { return false; }
-bool Roll::isDone() const { return isTimeOut(); }
-boost::shared_ptr<action::Action> Roll::perform() { return play(mStartTime, "LRRolled"); }
+Roll::Roll(Task* primary) : Task(-1.0f, primary)
+{
+    mDuration = chainTime("LRRolled");
+}
+bool Roll::isTerminable() const
+{
+    return false;
+}
+bool Roll::isDone() const
+{
+    return isTimeOut();
+}
+boost::shared_ptr<action::Action> Roll::perform()
+{
+    return play(mStartTime, "LRRolled");
+}
 bool Roll::shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState)
 {
     return current == KeepBalance::LEFTFALL_STATE;
 }
 
-ShakeBody::ShakeBody(Task* primary) : Task(-1.0f, primary) { mDuration = chainTime("wriggle"); }
-bool ShakeBody::isTerminable() const { return false; }
-bool ShakeBody::isDone() const { return isTimeOut(); }
-boost::shared_ptr<action::Action> ShakeBody::perform() { return play(mStartTime, "wriggle"); }
+ShakeBody::ShakeBody(Task* primary) : Task(-1.0f, primary)
+{
+    mDuration = chainTime("wriggle");
+}
+bool ShakeBody::isTerminable() const
+{
+    return false;
+}
+bool ShakeBody::isDone() const
+{
+    return isTimeOut();
+}
+boost::shared_ptr<action::Action> ShakeBody::perform()
+{
+    return play(mStartTime, "wriggle");
+}
 
 } // namespace task

@@ -6,7 +6,10 @@
 namespace task {
 
 namespace {
-float now() { return core::WorldModel::GetSingleton().getSimTime(); }
+float now()
+{
+    return core::WorldModel::GetSingleton().getSimTime();
+}
 } // namespace
 
 const float KeepBalance::accept_time = 0.09f;

@@ -24,13 +24,13 @@ class KeepBalance : public Task
 public:
     enum KeepBalanceState
     {
-        LIED_STATE = 0,     ///< lying on the back
-        LYING_STATE = 1,    ///< going down onto the back
-        DIVED_STATE = 2,    ///< lying on the front
-        DIVING_STATE = 3,   ///< going down onto the front
-        LEFTFALL_STATE = 4, ///< falling to (or lying on) the left
-        RIGHTFALL_STATE = 5,///< falling to (or lying on) the right
-        BALANCE_STATE = 6   ///< standing
+        LIED_STATE = 0,      ///< lying on the back
+        LYING_STATE = 1,     ///< going down onto the back
+        DIVED_STATE = 2,     ///< lying on the front
+        DIVING_STATE = 3,    ///< going down onto the front
+        LEFTFALL_STATE = 4,  ///< falling to (or lying on) the left
+        RIGHTFALL_STATE = 5, ///< falling to (or lying on) the right
+        BALANCE_STATE = 6    ///< standing
     };
 
     /// accepted after being classified unchanged for longer than this (s)
@@ -43,7 +43,8 @@ public:
     /** One cycle: classify, start what the posture needs, return the running motion's action (null: none). */
     boost::shared_ptr<action::Action> perform() override;
 
-    /** Classifies the posture from the world model's predicates; a second call in a cycle changes nothing that matters. */
+    /** Classifies the posture from the world model's predicates; a second call in a cycle changes nothing that
+     * matters. */
     void updateState();
     /** Starts the motion that the accepted posture calls for, once the posture has held for act_time. */
     void analysisWhatToDo();

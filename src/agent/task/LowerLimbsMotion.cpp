@@ -86,12 +86,17 @@ LowerLimbsMotion::LowerLimbsMotion(float t, Task* primary) : Task(t, primary)
 LowerLimbsMotion::LowerLimbsMotion(const TransMatrixf& body, const TransMatrixf& footL, const TransMatrixf& footR,
                                    float t, Task* primary)
     : Task(t, primary), mDesiredBody(body), mDesiredFootL(footL), mDesiredFootR(footR)
+{}
+
+bool LowerLimbsMotion::isDone() const
 {
+    return isTimeOut();
 }
 
-bool LowerLimbsMotion::isDone() const { return isTimeOut(); }
-
-bool LowerLimbsMotion::revise(boost::shared_ptr<Task>) { return false; }
+bool LowerLimbsMotion::revise(boost::shared_ptr<Task>)
+{
+    return false;
+}
 
 void LowerLimbsMotion::avoidFootCollide(TransMatrixf&, const TransMatrixf&) {}
 
@@ -110,8 +115,8 @@ bool LowerLimbsMotion::calJoints(TJointAngleMap& angles) const
 
 LowerLimbsMotion::ESolution LowerLimbsMotion::solveJoints(TJointAngleMap& angles) const
 {
-    if (mSolved && !(samePose(mSolvedFor[0], mDesiredBody) && samePose(mSolvedFor[1], mDesiredFootL)
-                     && samePose(mSolvedFor[2], mDesiredFootR)))
+    if (mSolved && !(samePose(mSolvedFor[0], mDesiredBody) && samePose(mSolvedFor[1], mDesiredFootL) &&
+                     samePose(mSolvedFor[2], mDesiredFootR)))
         mSolved = false;
     if (!mSolved) {
         mSolvedFor[0] = mDesiredBody;

@@ -46,8 +46,8 @@ public:
 
     /** Duration @p t seconds; the targets are left to the subclass. */
     LowerLimbsMotion(float t, Task* primary);
-    LowerLimbsMotion(const math::TransMatrixf& body, const math::TransMatrixf& footL, const math::TransMatrixf& footR,
-                     float t, Task* primary);
+    LowerLimbsMotion(const math::TransMatrixf& body, const math::TransMatrixf& footL,
+                     const math::TransMatrixf& footR, float t, Task* primary);
 
     /** Done once its time is out. */
     bool isDone() const override;

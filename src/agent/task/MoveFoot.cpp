@@ -47,7 +47,8 @@ MoveFoot::MoveFoot(bool isLeft, const Vector3f& p, math::AngDeg ang, float durat
     mTarget = move;
 }
 
-MoveFoot::MoveFoot(bool isLeft, float duration, Task* primary) : LowerLimbsMotion(duration, primary), mIsLeft(isLeft)
+MoveFoot::MoveFoot(bool isLeft, float duration, Task* primary)
+    : LowerLimbsMotion(duration, primary), mIsLeft(isLeft)
 {
     float h, f;
     feetSizes(h, f);

@@ -13,7 +13,10 @@ using math::Vector3f;
 
 namespace {
 
-bool isFinite(const Vector2f& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+bool isFinite(const Vector2f& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
 
 } // namespace
 
@@ -162,8 +165,9 @@ void PathPlanner::setupBlocks(TBlocks& blocks, const Vector2f& target, AngDeg di
         const Vector3f& p = mate.second;
         if (mate.first == me || !isFinite(p.xy()))
             continue;
-        blocks.push_back(buildBlock(
-            p.xy(), p.z() < player_fall_height ? fallen_player_avoid_radius : stand_player_avoid_radius, direction));
+        blocks.push_back(
+            buildBlock(p.xy(), p.z() < player_fall_height ? fallen_player_avoid_radius : stand_player_avoid_radius,
+                       direction));
     }
 }
 

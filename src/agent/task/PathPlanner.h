@@ -20,8 +20,7 @@ class WalkState
 public:
     WalkState(const math::Vector2f& p, float costed, float moreCost)
         : mP(p), mPreP(p), mCosted(costed), mMoreCost(moreCost)
-    {
-    }
+    {}
     const math::Vector2f& p() const { return mP; }
     float costed() const { return mCosted; }
     float moreCost() const { return mMoreCost; }

@@ -22,7 +22,10 @@ std::string Shoot::mDurationFile = Shoot::duration_table_file;
 
 namespace {
 
-controller::FixedAngleTrace& engine() { return controller::FixedAngleTrace::GetSingleton(); }
+controller::FixedAngleTrace& engine()
+{
+    return controller::FixedAngleTrace::GetSingleton();
+}
 
 } // namespace
 
@@ -80,8 +83,8 @@ int Shoot::readTable(std::istream& is, const std::string& source, std::map<float
         if (!is.getline(line, sizeof line)) {
             // the end of the input, or a line longer than a record may be
             if (!is.eof())
-                std::cerr << "Shoot: " << source << ":" << lineNo + 1 << ": line longer than "
-                          << table_line_length << " characters; the table ends before it" << std::endl;
+                std::cerr << "Shoot: " << source << ":" << lineNo + 1 << ": line longer than " << table_line_length
+                          << " characters; the table ends before it" << std::endl;
             break;
         }
         const int recordLine = ++lineNo;
@@ -95,7 +98,8 @@ int Shoot::readTable(std::istream& is, const std::string& source, std::map<float
             table[key] = Vector2f(x, y).length();
             ++stored;
         } else if (line[0] != '\0') {
-            std::cerr << "Shoot: " << source << ":" << recordLine << ": not three numbers, line skipped" << std::endl;
+            std::cerr << "Shoot: " << source << ":" << recordLine << ": not three numbers, line skipped"
+                      << std::endl;
         }
     }
     return stored;
@@ -109,9 +113,15 @@ int Shoot::readTableFile(const std::string& file, std::map<float, float>& table)
     return readTable(in, file, table);
 }
 
-void Shoot::generateAnkleDistTable() { readTableFile(mAnkleFile, mAnkleDist); }
+void Shoot::generateAnkleDistTable()
+{
+    readTableFile(mAnkleFile, mAnkleDist);
+}
 
-void Shoot::generateDurationDistTable() { readTableFile(mDurationFile, mDurationDist); }
+void Shoot::generateDurationDistTable()
+{
+    readTableFile(mDurationFile, mDurationDist);
+}
 
 math::AngDeg Shoot::getDesiredAnkleAngle()
 {

@@ -36,7 +36,8 @@ public:
     /** A kick to @p target (global); @p maxForce: as strong as possible. */
     Shoot(const math::Vector2f& target, bool isLeftLeg, bool maxForce, Task* primary);
 
-    /** Centre-of-mass shift, then the kicking leg's chain, then "squat"; "squat" at once when the ball ran away. */
+    /** Centre-of-mass shift, then the kicking leg's chain, then "squat"; "squat" at once when the ball ran away.
+     */
     boost::shared_ptr<action::Action> perform() override;
     void generateAnkleDistTable() override;
     void generateDurationDistTable() override;

@@ -42,7 +42,10 @@ const robot::humanoid::Humanoid* model()
     return dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
 }
 
-float sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+float sign(float v)
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
 
 } // namespace
 
@@ -82,8 +85,8 @@ int Step::subStepCount(float totalTime, float stepTime, int least)
 
 Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepPtr preStep, float bodyHeight,
            bool shouldback, Vector2f, bool isTuring, bool sideWalk, bool is4Kick, Task* primary)
-    : Task(-1.0f, primary), mIsLeft(isLeft), timeControl(false), mTotalTime(0), mSwingHeight(0),
-      mSize(0, 0), mSizeAcc(0, 0), myOri2d(0, 0), mDir(0), bodyAng(0, 0, 0)
+    : Task(-1.0f, primary), mIsLeft(isLeft), timeControl(false), mTotalTime(0), mSwingHeight(0), mSize(0, 0),
+      mSizeAcc(0, 0), myOri2d(0, 0), mDir(0), bodyAng(0, 0, 0)
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
     const robot::humanoid::Humanoid* h = model();
@@ -146,14 +149,14 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     Vector2f minSize(isLeft ? -mMaxSize.x() : mMinSize.x(), mMinSize.y() * math::cosDeg(mDir));
 
     // 12, 13: straight and sideways gaits
-    if (std::fabs(mSize.y()) > std::fabs(mMaxSize.y()) && std::fabs(mDir) < 2.0f && std::fabs(preDir) < 2.0f
-        && std::fabs(mSize.x()) < 0.05f) {
+    if (std::fabs(mSize.y()) > std::fabs(mMaxSize.y()) && std::fabs(mDir) < 2.0f && std::fabs(preDir) < 2.0f &&
+        std::fabs(mSize.x()) < 0.05f) {
         mSize.x() = 0.3f * preSize.x();
         maxSize.y() = 0.25f;
         minSize.y() = -0.25f;
         mDir = 0.3f * preDir;
-    } else if (std::fabs(mSize.x()) > 0.8f * std::fabs(mMaxSize.x()) && std::fabs(mDir) < 2.0f
-               && std::fabs(preDir) < 2.0f && std::fabs(mSize.y()) < 0.05f) {
+    } else if (std::fabs(mSize.x()) > 0.8f * std::fabs(mMaxSize.x()) && std::fabs(mDir) < 2.0f &&
+               std::fabs(preDir) < 2.0f && std::fabs(mSize.y()) < 0.05f) {
         maxSize.x() = 0.14f;
         mSize.y() = 0.3f * preSize.y();
         mDir = 0.3f * preDir;
@@ -212,9 +215,9 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
         totalTime = 0.2f;
 
     // 25: time control
-    if (!preTimeControl
-        && ((!isLeft && mSizeAcc.x() > 0.04f) || (isLeft && mSizeAcc.x() < -0.04f) || (isLeft && timeDir > 35.0f)
-            || (!isLeft && timeDir < -35.0f) || (!isLeft && mSize.x() > 0.1f) || (isLeft && mSize.x() < -0.1f))) {
+    if (!preTimeControl &&
+        ((!isLeft && mSizeAcc.x() > 0.04f) || (isLeft && mSizeAcc.x() < -0.04f) || (isLeft && timeDir > 35.0f) ||
+         (!isLeft && timeDir < -35.0f) || (!isLeft && mSize.x() > 0.1f) || (isLeft && mSize.x() < -0.1f))) {
         totalTime *= 1.15f;
         timeControl = true;
     }
@@ -250,8 +253,9 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     for (int i = 1; i <= last; ++i) {
         const float hi = b * i + a * i * i;
         const float footHeight = shouldback ? 1.35f * hi : hi;
-        append(boost::make_shared<SwingFoot>(mIsLeft, bull, startPoint + swingVec * static_cast<float>(i), footHeight,
-                                             i * swingAng - preDir, rotateFoot, bodyHeight, stepTime, this));
+        append(boost::make_shared<SwingFoot>(mIsLeft, bull, startPoint + swingVec * static_cast<float>(i),
+                                             footHeight, i * swingAng - preDir, rotateFoot, bodyHeight, stepTime,
+                                             this));
     }
 }
 
@@ -261,7 +265,10 @@ bool Step::isTerminable() const
     return mSubTaskList.size() <= 1 && wm.isTouch(0) && wm.isTouch(1);
 }
 
-bool Step::isDone() const { return Task::isDone(); }
+bool Step::isDone() const
+{
+    return Task::isDone();
+}
 
 boost::shared_ptr<action::Action> Step::perform()
 {

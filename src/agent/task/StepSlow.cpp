@@ -31,7 +31,10 @@ T clamp(T v, T lo, T hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-float sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+float sign(float v)
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
 
 } // namespace
 
@@ -118,7 +121,10 @@ bool StepSlow::isTerminable() const
     return mSubTaskList.size() <= 1 && wm.isTouch(0) && wm.isTouch(1);
 }
 
-bool StepSlow::isDone() const { return Task::isDone(); }
+bool StepSlow::isDone() const
+{
+    return Task::isDone();
+}
 
 boost::shared_ptr<action::Action> StepSlow::perform()
 {

@@ -10,8 +10,8 @@ namespace task {
 class SwingFootSlow : public MoveFoot
 {
 public:
-    SwingFootSlow(bool isLeft, const math::Vector2f& p, float footHeight, math::AngDeg ang, math::AngDeg rotateFoot,
-                  float bodyHeight, float duration, Task* primary);
+    SwingFootSlow(bool isLeft, const math::Vector2f& p, float footHeight, math::AngDeg ang,
+                  math::AngDeg rotateFoot, float bodyHeight, float duration, Task* primary);
 };
 
 } // namespace task

@@ -7,7 +7,10 @@
 namespace task {
 
 namespace {
-float now() { return core::WorldModel::GetSingleton().getSimTime(); }
+float now()
+{
+    return core::WorldModel::GetSingleton().getSimTime();
+}
 } // namespace
 
 Task::Task(float time, Task* primary) : mDuration(time), mStartTime(-1.0f), mParentTask(primary) {}
@@ -45,7 +48,10 @@ boost::shared_ptr<action::Action> Task::perform()
     return front->perform();
 }
 
-bool Task::revise(TConstTaskPtr) { return false; }
+bool Task::revise(TConstTaskPtr)
+{
+    return false;
+}
 
 void Task::updateSubTaskList()
 {
@@ -64,9 +70,15 @@ bool Task::stop()
     return true;
 }
 
-void Task::clear() { mSubTaskList.clear(); }
+void Task::clear()
+{
+    mSubTaskList.clear();
+}
 
-void Task::append(TTaskPtr t) { mSubTaskList.push_back(t); }
+void Task::append(TTaskPtr t)
+{
+    mSubTaskList.push_back(t);
+}
 
 float Task::getRemainTime() const
 {
@@ -75,9 +87,15 @@ float Task::getRemainTime() const
     return mStartTime + mDuration - now();
 }
 
-bool Task::isTimeOut() const { return getRemainTime() < 0.001f; }
+bool Task::isTimeOut() const
+{
+    return getRemainTime() < 0.001f;
+}
 
-bool Task::isFirstDoAction() const { return std::fabs(mStartTime - now()) < 0.0001f; }
+bool Task::isFirstDoAction() const
+{
+    return std::fabs(mStartTime - now()) < 0.0001f;
+}
 
 bool Task::isSubDone() const
 {

@@ -47,7 +47,8 @@ public:
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
-    /** The task can be carried out from the present state (default: the front sub-task's verdict, true when none). */
+    /** The task can be carried out from the present state (default: the front sub-task's verdict, true when none).
+     */
     virtual bool isAchieveable() const;
     /** The task may be cut off now without harm (default: the front sub-task's verdict, true when none). */
     virtual bool isTerminable() const;

@@ -35,10 +35,12 @@ Walk::Walk(const Vector2f& target, AngDeg direction, bool avoidBall, bool, bool 
       mPlanDir(direction), mSizeErrorThreshold(threshold.x(), threshold.y()), mDirErrorThreshold(threshold.z()),
       mIsWalking(isFastWalking ? 1.0f : 0.0f), mAvoidBall(avoidBall), shouldback(true), mForKick(isForKick),
       Yuandi(yuandi), mIs4Kick(is4Kick)
-{
-}
+{}
 
-bool Walk::isDone() const { return mIsWalking != 0.0f && mSubTaskList.empty(); }
+bool Walk::isDone() const
+{
+    return mIsWalking != 0.0f && mSubTaskList.empty();
+}
 
 bool Walk::revise(TConstTaskPtr t)
 {
@@ -85,9 +87,9 @@ void Walk::updateSubTaskList()
     AngDeg dir = math::normalizeAngle(mDirection - currentDir);
 
     // at the target, facing the right way, after a small enough step
-    if (std::fabs(size.x()) < mSizeErrorThreshold.x() && std::fabs(size.y()) < mSizeErrorThreshold.y()
-        && std::fabs(dir) < mDirErrorThreshold && std::fabs(mPreSize.x()) < mSizeErrorThreshold.x()
-        && std::fabs(mPreSize.y()) < mSizeErrorThreshold.y() && std::fabs(preDir) < mDirErrorThreshold)
+    if (std::fabs(size.x()) < mSizeErrorThreshold.x() && std::fabs(size.y()) < mSizeErrorThreshold.y() &&
+        std::fabs(dir) < mDirErrorThreshold && std::fabs(mPreSize.x()) < mSizeErrorThreshold.x() &&
+        std::fabs(mPreSize.y()) < mSizeErrorThreshold.y() && std::fabs(preDir) < mDirErrorThreshold)
         return;
 
     planPath();
@@ -103,7 +105,8 @@ void Walk::updateSubTaskList()
     if (std::fabs(math::normalizeAngle(angle - mPlanDir)) < Step::getMaxDir() / maxSize.length() * distance) {
         dir = math::normalizeAngle(angle - currentDir);
         shouldback = true;
-        if (std::fabs(dir) > 90.0f && (std::fabs(dir) > 120.0f || (isLeft && dir < 0.0f) || (!isLeft && dir > 0.0f))) {
+        if (std::fabs(dir) > 90.0f &&
+            (std::fabs(dir) > 120.0f || (isLeft && dir < 0.0f) || (!isLeft && dir > 0.0f))) {
             dir = math::normalizeAngle(180.0f + dir);
             shouldback = false;
         }
@@ -157,8 +160,8 @@ Vector2f Walk::calMyOrigin2D() const
     const robot::humanoid::Humanoid* h = model();
     if ((mForKick == 1 || mForKick == -1) && h) {
         const bool left = mForKick == 1;
-        math::TransMatrixf foot = wm.getBoneTrans(left ? robot::humanoid::Humanoid::L_FOOT
-                                                       : robot::humanoid::Humanoid::R_FOOT);
+        math::TransMatrixf foot =
+            wm.getBoneTrans(left ? robot::humanoid::Humanoid::L_FOOT : robot::humanoid::Humanoid::R_FOOT);
         foot.transfer(h->getFootSupportBias(left));
         return foot.p().xy();
     }
@@ -177,7 +180,10 @@ void Walk::generatePossibleState(const State& start, const State& target, const 
     PathPlanner::generatePossibleState(mBlocks, start, target, final, res, unReach);
 }
 
-void Walk::setupBlocks() { PathPlanner::setupBlocks(mBlocks, mTarget, mDirection, mAvoidBall, 1.2f); }
+void Walk::setupBlocks()
+{
+    PathPlanner::setupBlocks(mBlocks, mTarget, mDirection, mAvoidBall, 1.2f);
+}
 
 Segment2f Walk::buildBlock(const Vector2f& p, float radius) const
 {

@@ -22,10 +22,12 @@ WalkSlow::WalkSlow(const Vector2f& target, AngDeg direction, bool avoidBall, Tas
     : Task(-1.0f, primary), mTarget(target), mDirection(direction), mPreSize(0, 0), mPlanTarget(target),
       mPlanDir(direction), mSizeErrorThreshold(0.03f, 0.03f), mDirErrorThreshold(3.0f), mIsWalking(0.0f),
       mAvoidBall(avoidBall)
-{
-}
+{}
 
-bool WalkSlow::isDone() const { return mIsWalking != 0.0f && mSubTaskList.empty(); }
+bool WalkSlow::isDone() const
+{
+    return mIsWalking != 0.0f && mSubTaskList.empty();
+}
 
 bool WalkSlow::revise(TConstTaskPtr t)
 {
@@ -63,7 +65,8 @@ void WalkSlow::updateSubTaskList()
     AngDeg preDir = 0.0f;
     StepSlow::TConstStepPtr cStep;
     if (!mSubTaskList.empty()) {
-        boost::shared_ptr<const StepSlow> front = boost::dynamic_pointer_cast<const StepSlow>(mSubTaskList.front());
+        boost::shared_ptr<const StepSlow> front =
+            boost::dynamic_pointer_cast<const StepSlow>(mSubTaskList.front());
         if (front) {
             cStep = front;
             isLeft = !front->isLeft();
@@ -73,9 +76,9 @@ void WalkSlow::updateSubTaskList()
     }
 
     // at the target: drop everything still queued
-    if (std::fabs(size.x()) < mSizeErrorThreshold.x() && std::fabs(size.y()) < mSizeErrorThreshold.y()
-        && std::fabs(dir) < mDirErrorThreshold && std::fabs(mPreSize.x()) < mSizeErrorThreshold.x()
-        && std::fabs(mPreSize.y()) < mSizeErrorThreshold.y() && std::fabs(preDir) < mDirErrorThreshold) {
+    if (std::fabs(size.x()) < mSizeErrorThreshold.x() && std::fabs(size.y()) < mSizeErrorThreshold.y() &&
+        std::fabs(dir) < mDirErrorThreshold && std::fabs(mPreSize.x()) < mSizeErrorThreshold.x() &&
+        std::fabs(mPreSize.y()) < mSizeErrorThreshold.y() && std::fabs(preDir) < mDirErrorThreshold) {
         clear();
         return;
     }
@@ -89,7 +92,8 @@ void WalkSlow::updateSubTaskList()
     const Vector2f maxSize = StepSlow::getMaxSize();
     if (std::fabs(math::normalizeAngle(angle - mPlanDir)) < StepSlow::getMaxDir() / maxSize.length() * distance) {
         dir = math::normalizeAngle(angle - currentDir);
-        if (std::fabs(dir) > 90.0f && (std::fabs(dir) > 120.0f || (isLeft && dir < 0.0f) || (!isLeft && dir > 0.0f)))
+        if (std::fabs(dir) > 90.0f &&
+            (std::fabs(dir) > 120.0f || (isLeft && dir < 0.0f) || (!isLeft && dir > 0.0f)))
             dir = math::normalizeAngle(180.0f + dir);
         if (std::fabs(dir) > math::atan2Deg(maxSize.y(), maxSize.x()))
             distance = 0.0f;
@@ -118,7 +122,10 @@ void WalkSlow::generatePossibleState(const State& start, const State& target, co
     PathPlanner::generatePossibleState(mBlocks, start, target, final, res, unReach);
 }
 
-void WalkSlow::setupBlocks() { PathPlanner::setupBlocks(mBlocks, mTarget, mDirection, mAvoidBall, 1.0f); }
+void WalkSlow::setupBlocks()
+{
+    PathPlanner::setupBlocks(mBlocks, mTarget, mDirection, mAvoidBall, 1.0f);
+}
 
 Segment2f WalkSlow::buildBlock(const Vector2f& p, float radius) const
 {

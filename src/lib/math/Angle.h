@@ -8,8 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace math
-{
+namespace math {
 
 typedef float AngDeg;
 

@@ -17,8 +17,7 @@
 #include "math/TMatrix.h"
 #include "math/TVector.h"
 
-namespace math
-{
+namespace math {
 
 template <typename T>
 class TransMatrix
@@ -88,19 +87,13 @@ public:
     const Vec3& operator[](std::size_t i) const { return i <= 2 ? mR[i] : mP; }
 
     /// a direction from local to parent coordinates
-    Vec3 rotate(const Vec3& v) const
-    {
-        return mR[0] * v[0] + mR[1] * v[1] + mR[2] * v[2];
-    }
+    Vec3 rotate(const Vec3& v) const { return mR[0] * v[0] + mR[1] * v[1] + mR[2] * v[2]; }
 
     /// a point from local to parent coordinates
     Vec3 transform(const Vec3& v) const { return rotate(v) + mP; }
 
     /// a direction from parent to local coordinates
-    Vec3 inverseRotate(const Vec3& v) const
-    {
-        return Vec3(v.dot(mR[0]), v.dot(mR[1]), v.dot(mR[2]));
-    }
+    Vec3 inverseRotate(const Vec3& v) const { return Vec3(v.dot(mR[0]), v.dot(mR[1]), v.dot(mR[2])); }
 
     /// a point from parent to local coordinates
     Vec3 inverseTransform(const Vec3& v) const { return inverseRotate(v - mP); }

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace math
-{
+namespace math {
 
 /// max when x > max, else min when x < min, else x
 template <typename T>
@@ -31,8 +30,14 @@ inline int sign(T x)
     return 0;
 }
 
-inline float pow2(float x) { return x * x; }
-inline double pow2(double x) { return x * x; }
+inline float pow2(float x)
+{
+    return x * x;
+}
+inline double pow2(double x)
+{
+    return x * x;
+}
 
 /// A pseudo-random number in [min, max]. The first call seeds the standard
 /// generator from the clock. Not thread-safe: only the think thread calls it.

@@ -21,8 +21,7 @@
 #include "math/TSegment2.h"
 #include "math/TVector.h"
 
-namespace math
-{
+namespace math {
 
 template <typename T>
 class TConvexPolygon

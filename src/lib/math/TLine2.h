@@ -13,8 +13,7 @@
 #include "math/Number.h"
 #include "math/TVector.h"
 
-namespace math
-{
+namespace math {
 
 template <typename T>
 class TLine2
@@ -125,7 +124,8 @@ public:
     {
         if (mB == T(0)) {
             std::cerr << "lib/math/TLine2.h:" << __LINE__ << " calXGivenY: "
-                      << "Cannot calculate X coordinate\n" << std::endl;
+                      << "Cannot calculate X coordinate\n"
+                      << std::endl;
             return T(0);
         }
         return -(mA * y + mC) / mB;

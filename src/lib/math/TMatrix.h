@@ -12,8 +12,7 @@
 
 #include "math/TVector.h"
 
-namespace math
-{
+namespace math {
 
 template <typename DATATYPE, std::size_t ROW, std::size_t COLUMN>
 class TMatrix

@@ -9,8 +9,7 @@
 #include "math/TLine2.h"
 #include "math/TVector.h"
 
-namespace math
-{
+namespace math {
 
 template <typename T>
 class TSegment2 : public TLine2<T>

@@ -12,8 +12,7 @@
 
 #include "math/Angle.h"
 
-namespace math
-{
+namespace math {
 
 template <typename DATATYPE, std::size_t ELEMENTS>
 class TVector
@@ -151,10 +150,7 @@ public:
         return r;
     }
 
-    TVector operator/(const DATATYPE& s) const
-    {
-        return (*this) * (DATATYPE(1) / s);
-    }
+    TVector operator/(const DATATYPE& s) const { return (*this) * (DATATYPE(1) / s); }
 
     TVector& operator+=(const TVector& v)
     {
@@ -197,8 +193,7 @@ public:
     TVector cross(const TVector& v) const
     {
         static_assert(ELEMENTS == 3, "cross product of a vector other than a three-vector");
-        return TVector(mEle[1] * v.mEle[2] - mEle[2] * v.mEle[1],
-                       mEle[2] * v.mEle[0] - mEle[0] * v.mEle[2],
+        return TVector(mEle[1] * v.mEle[2] - mEle[2] * v.mEle[1], mEle[2] * v.mEle[0] - mEle[0] * v.mEle[2],
                        mEle[0] * v.mEle[1] - mEle[1] * v.mEle[0]);
     }
 

@@ -7,8 +7,7 @@
 #include "math/Angle.h"
 #include "math/TVector.h"
 
-namespace math
-{
+namespace math {
 
 /// (r, theta) to (x, y)
 inline Vector2f pol2xyz(const Vector2f& v)

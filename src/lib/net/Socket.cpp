@@ -39,8 +39,7 @@ void fillAddr(const std::string& address, unsigned short port, sockaddr_in& addr
         if (rc == EAI_SYSTEM)
             throw SocketException("Failed to resolve name (gethostbyname())", true);
         // The resolver's own text says more than errno, which it leaves alone.
-        const std::string message =
-            std::string("Failed to resolve name (gethostbyname()): ") + ::gai_strerror(rc);
+        const std::string message = std::string("Failed to resolve name (gethostbyname()): ") + ::gai_strerror(rc);
         std::cout << message; // echoed like every other failure of this layer
         throw SocketException(message, false);
     }
@@ -90,14 +89,12 @@ Socket::~Socket()
 
 std::string Socket::getLocalAddress()
 {
-    return dotted(endpoint(sockDesc, ::getsockname,
-                           "Fetch of local address failed (getsockname())").sin_addr);
+    return dotted(endpoint(sockDesc, ::getsockname, "Fetch of local address failed (getsockname())").sin_addr);
 }
 
 unsigned short Socket::getLocalPort()
 {
-    return ntohs(endpoint(sockDesc, ::getsockname,
-                          "Fetch of local port failed (getsockname())").sin_port);
+    return ntohs(endpoint(sockDesc, ::getsockname, "Fetch of local port failed (getsockname())").sin_port);
 }
 
 void Socket::setLocalPort(unsigned short localPort)
@@ -126,8 +123,8 @@ unsigned short Socket::resolveService(const std::string& service, const std::str
     servent entry;
     servent* found = nullptr;
     char buf[1024];
-    if (::getservbyname_r(service.c_str(), protocol.c_str(), &entry, buf, sizeof(buf), &found) == 0
-        && found != nullptr)
+    if (::getservbyname_r(service.c_str(), protocol.c_str(), &entry, buf, sizeof(buf), &found) == 0 &&
+        found != nullptr)
         return ntohs(static_cast<unsigned short>(found->s_port));
     // not a known name: read it as a number, kept to 16 bits
     return static_cast<unsigned short>(std::strtoul(service.c_str(), nullptr, 10));
@@ -203,14 +200,12 @@ int CommunicatingSocket::recv(void* buffer, int bufferLen)
 
 std::string CommunicatingSocket::getForeignAddress()
 {
-    return dotted(endpoint(sockDesc, ::getpeername,
-                           "Fetch of foreign address failed (getpeername())").sin_addr);
+    return dotted(endpoint(sockDesc, ::getpeername, "Fetch of foreign address failed (getpeername())").sin_addr);
 }
 
 unsigned short CommunicatingSocket::getForeignPort()
 {
-    return ntohs(endpoint(sockDesc, ::getpeername,
-                          "Fetch of foreign port failed (getpeername())").sin_port);
+    return ntohs(endpoint(sockDesc, ::getpeername, "Fetch of foreign port failed (getpeername())").sin_port);
 }
 
 // ---------------------------------------------------------------- TCPSocket
@@ -233,15 +228,13 @@ TCPSocket::TCPSocket(int newConnSD) : CommunicatingSocket(newConnSD) {}
 
 // ---------------------------------------------------------------- TCPServerSocket
 
-TCPServerSocket::TCPServerSocket(unsigned short localPort, int queueLen)
-    : Socket(SOCK_STREAM, IPPROTO_TCP)
+TCPServerSocket::TCPServerSocket(unsigned short localPort, int queueLen) : Socket(SOCK_STREAM, IPPROTO_TCP)
 {
     setLocalPort(localPort);
     setListen(queueLen);
 }
 
-TCPServerSocket::TCPServerSocket(const std::string& localAddress, unsigned short localPort,
-                                 int queueLen)
+TCPServerSocket::TCPServerSocket(const std::string& localAddress, unsigned short localPort, int queueLen)
     : Socket(SOCK_STREAM, IPPROTO_TCP)
 {
     setLocalAddressAndPort(localAddress, localPort);
@@ -291,17 +284,15 @@ void UDPSocket::setBroadcast()
 {
     int broadcastPermission = 1;
     // the outcome does not matter: without the permission only broadcasts fail
-    (void)::setsockopt(sockDesc, SOL_SOCKET, SO_BROADCAST, &broadcastPermission,
-                       sizeof(broadcastPermission));
+    (void)::setsockopt(sockDesc, SOL_SOCKET, SO_BROADCAST, &broadcastPermission, sizeof(broadcastPermission));
 }
 
 void UDPSocket::send(const void* buffer, int bufferLen)
 {
     ssize_t sent;
     do {
-        sent = ::sendto(sockDesc, buffer, static_cast<size_t>(bufferLen < 0 ? 0 : bufferLen),
-                        MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&mDestAddr),
-                        sizeof(mDestAddr));
+        sent = ::sendto(sockDesc, buffer, static_cast<size_t>(bufferLen < 0 ? 0 : bufferLen), MSG_NOSIGNAL,
+                        reinterpret_cast<const sockaddr*>(&mDestAddr), sizeof(mDestAddr));
     } while (sent < 0 && errno == EINTR);
     if (sent != bufferLen)
         throw SocketException("Send failed (sendto())", true);
@@ -314,16 +305,14 @@ void UDPSocket::sendTo(const void* buffer, int bufferLen, const std::string& for
     fillAddr(foreignAddress, foreignPort, destAddr);
     ssize_t sent;
     do {
-        sent = ::sendto(sockDesc, buffer, static_cast<size_t>(bufferLen < 0 ? 0 : bufferLen),
-                        MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&destAddr),
-                        sizeof(destAddr));
+        sent = ::sendto(sockDesc, buffer, static_cast<size_t>(bufferLen < 0 ? 0 : bufferLen), MSG_NOSIGNAL,
+                        reinterpret_cast<const sockaddr*>(&destAddr), sizeof(destAddr));
     } while (sent < 0 && errno == EINTR);
     if (sent != bufferLen)
         throw SocketException("Send failed (sendto())", true);
 }
 
-int UDPSocket::recvFrom(void* buffer, int bufferLen, std::string& sourceAddress,
-                        unsigned short& sourcePort)
+int UDPSocket::recvFrom(void* buffer, int bufferLen, std::string& sourceAddress, unsigned short& sourcePort)
 {
     sockaddr_in clntAddr;
     socklen_t addrLen = sizeof(clntAddr);
@@ -345,15 +334,13 @@ void UDPSocket::disconnect()
     sockaddr_in nullAddr;
     std::memset(&nullAddr, 0, sizeof(nullAddr));
     nullAddr.sin_family = AF_UNSPEC;
-    if (::connect(sockDesc, reinterpret_cast<sockaddr*>(&nullAddr), sizeof(nullAddr)) < 0
-        && errno != EAFNOSUPPORT)
+    if (::connect(sockDesc, reinterpret_cast<sockaddr*>(&nullAddr), sizeof(nullAddr)) < 0 && errno != EAFNOSUPPORT)
         throw SocketException("Disconnect failed (connect())", true);
 }
 
 void UDPSocket::setMulticastTTL(unsigned char multicastTTL)
 {
-    if (::setsockopt(sockDesc, IPPROTO_IP, IP_MULTICAST_TTL, &multicastTTL,
-                     sizeof(multicastTTL)) < 0)
+    if (::setsockopt(sockDesc, IPPROTO_IP, IP_MULTICAST_TTL, &multicastTTL, sizeof(multicastTTL)) < 0)
         throw SocketException("Multicast TTL set failed (setsockopt())", true);
 }
 

@@ -32,8 +32,7 @@ public:
     static void cleanUp();
     /// The port of a named service for the protocol ("tcp", "udp"); when the
     /// name is unknown, the text read as a decimal number (junk reads as 0).
-    static unsigned short resolveService(const std::string& service,
-                                         const std::string& protocol = "tcp");
+    static unsigned short resolveService(const std::string& service, const std::string& protocol = "tcp");
 
 private:
     Socket(const Socket&);            // not copyable
@@ -114,8 +113,7 @@ public:
     /// one datagram to the default destination
     void send(const void* buffer, int bufferLen);
     /// one datagram to the given address and port
-    void sendTo(const void* buffer, int bufferLen, const std::string& foreignAddress,
-                unsigned short foreignPort);
+    void sendTo(const void* buffer, int bufferLen, const std::string& foreignAddress, unsigned short foreignPort);
     /// one datagram; fills in the sender's dotted address and port
     int recvFrom(void* buffer, int bufferLen, std::string& sourceAddress, unsigned short& sourcePort);
 

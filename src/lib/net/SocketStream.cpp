@@ -14,8 +14,7 @@ unsigned short checkedPort(int port)
 {
     if (port < 1 || port > 65535) {
         errno = EINVAL;
-        throw SocketException("Invalid port " + std::to_string(port) + " (valid ports are 1-65535)",
-                              true);
+        throw SocketException("Invalid port " + std::to_string(port) + " (valid ports are 1-65535)", true);
     }
     return static_cast<unsigned short>(port);
 }
@@ -26,12 +25,9 @@ unsigned short checkedPort(int port)
 
 template <class SOCKET>
 SocketStream<SOCKET>::SocketStream(const std::string& host, int port)
-    : SOCKET(host, checkedPort(port)),
-      mRecvBuf(new char[default_recv_buffer_size + 1]()),
-      mRecvBufSize(default_recv_buffer_size),
-      mRecvdLen(0)
-{
-}
+    : SOCKET(host, checkedPort(port)), mRecvBuf(new char[default_recv_buffer_size + 1]()),
+      mRecvBufSize(default_recv_buffer_size), mRecvdLen(0)
+{}
 
 template <class SOCKET>
 void SocketStream<SOCKET>::send(const std::string& msg)
@@ -94,8 +90,7 @@ bool SocketStream<SOCKET>::isFixedLengthDataAvailable(unsigned n)
         reallocRecvBuffer(n);
     while (mRecvdLen < n) {
         // may bring in the start of the following frame as well
-        const int got = SOCKET::recv(mRecvBuf.get() + mRecvdLen,
-                                     static_cast<int>(mRecvBufSize - mRecvdLen));
+        const int got = SOCKET::recv(mRecvBuf.get() + mRecvdLen, static_cast<int>(mRecvBufSize - mRecvdLen));
         if (got <= 0)
             return false;
         mRecvdLen += static_cast<uint32_t>(got);
@@ -111,14 +106,14 @@ int SocketStream<SOCKET>::prefixedRecv(std::string& msg)
         return 0;
 
     const unsigned char* head = reinterpret_cast<const unsigned char*>(mRecvBuf.get());
-    const uint32_t len = (static_cast<uint32_t>(head[0]) << 24) | (static_cast<uint32_t>(head[1]) << 16)
-                         | (static_cast<uint32_t>(head[2]) << 8) | static_cast<uint32_t>(head[3]);
+    const uint32_t len = (static_cast<uint32_t>(head[0]) << 24) | (static_cast<uint32_t>(head[1]) << 16) |
+                         (static_cast<uint32_t>(head[2]) << 8) | static_cast<uint32_t>(head[3]);
     if (len > max_frame_length) {
         // The length bytes stay held: every later receive on this link fails
         // the same way instead of reading payload bytes as a length.
         errno = EMSGSIZE;
-        throw SocketException("Received failed (frame length " + std::to_string(len)
-                                  + " exceeds " + std::to_string(max_frame_length) + " bytes)",
+        throw SocketException("Received failed (frame length " + std::to_string(len) + " exceeds " +
+                                  std::to_string(max_frame_length) + " bytes)",
                               true);
     }
 
@@ -137,8 +132,7 @@ int SocketStream<SOCKET>::prefixedRecv(std::string& msg)
 template <class SOCKET>
 PrefixedSocketStream<SOCKET>::PrefixedSocketStream(const std::string& host, int port)
     : SocketStream<SOCKET>(host, port)
-{
-}
+{}
 
 template <class SOCKET>
 PrefixedSocketStream<SOCKET>& PrefixedSocketStream<SOCKET>::operator<<(const std::string& msg)

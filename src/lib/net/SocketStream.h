@@ -65,8 +65,7 @@ protected:
  * one frame on send(); >> takes one frame. At most one exists at a time.
  */
 template <class SOCKET>
-class PrefixedSocketStream : public SocketStream<SOCKET>,
-                             public Singleton<PrefixedSocketStream<SOCKET> >
+class PrefixedSocketStream : public SocketStream<SOCKET>, public Singleton<PrefixedSocketStream<SOCKET>>
 {
 public:
     PrefixedSocketStream(const std::string& host, int port);

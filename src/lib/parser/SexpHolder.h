@@ -7,8 +7,7 @@
 
 #include <vector>
 
-namespace parser
-{
+namespace parser {
 
 /**
  * Frees a parsed tree without recursion: sfsexp's own destroy_sexp recurses

@@ -8,11 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace parser
-{
+namespace parser {
 
-namespace
-{
+namespace {
 
 // the text of an atom node, or null for a missing node, a list, or an atom
 // that carries no text

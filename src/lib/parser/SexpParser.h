@@ -19,8 +19,7 @@
 #include "math/Matrix.h"
 #include "math/TVector.h"
 
-namespace parser
-{
+namespace parser {
 
 class SexpParser
 {

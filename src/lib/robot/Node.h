@@ -23,8 +23,10 @@
 
 namespace tree {
 
-struct LIST_TREE {};
-struct BINARY_TREE {};
+struct LIST_TREE
+{};
+struct BINARY_TREE
+{};
 
 template <class CHILDTYPE, class IMPLEMENT>
 class BaseNode;
@@ -245,8 +247,8 @@ public:
         TChildList found;
         listChildren<T>(found, recursively);
         if (found.size() > 1) {
-            std::cerr << "getTheOneChild " << getName() << " has " << found.size() << " "
-                      << typeid(T).name() << std::endl;
+            std::cerr << "getTheOneChild " << getName() << " has " << found.size() << " " << typeid(T).name()
+                      << std::endl;
         }
         if (found.empty()) {
             return TNodePtr();

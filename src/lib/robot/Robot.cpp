@@ -44,8 +44,7 @@ void Robot::assemble(const std::string& dataFolder)
 
 void Robot::updateTransformGlobalMat(const TDeviceNodePtr& node, math::TransMatrixf m) const
 {
-    if (std::shared_ptr<device::Transform> t =
-            std::dynamic_pointer_cast<device::Transform>(node->data())) {
+    if (std::shared_ptr<device::Transform> t = std::dynamic_pointer_cast<device::Transform>(node->data())) {
         m.transfer(t->getLocalMat());
         t->setGlobalMat(m);
     }

@@ -32,8 +32,7 @@ public:
     // Adds a box of the given mass at p: the mass grows, and the centre of
     // the added masses becomes their mass-weighted mean. The size and the
     // rotation of the box are not recorded.
-    void addBox(float mass, const math::Vector3f& size, const math::Vector3f& p,
-                const math::Vector3f& rotation)
+    void addBox(float mass, const math::Vector3f& size, const math::Vector3f& p, const math::Vector3f& rotation)
     {
         const float total = mMass + mass;
         if (total != 0) {

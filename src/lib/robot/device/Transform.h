@@ -40,8 +40,7 @@ private:
 };
 
 class AgentAspect : public Transform
-{
-};
+{};
 
 } // namespace device
 } // namespace robot

@@ -24,39 +24,40 @@ unsigned axisCount(const Joint* joint)
 template <class T>
 std::shared_ptr<T> oneChildDevice(const std::shared_ptr<Bone::TDeviceNode>& node)
 {
-    if (!node) return std::shared_ptr<T>();
+    if (!node)
+        return std::shared_ptr<T>();
     std::shared_ptr<Bone::TDeviceNode> child = node->template getTheOneChild<T>(false);
-    if (!child) return std::shared_ptr<T>();
+    if (!child)
+        return std::shared_ptr<T>();
     return std::dynamic_pointer_cast<T>(child->data());
 }
 
 } // namespace
 
 Bone::Bone()
-    : mJoint(nullptr), mJointEffector(nullptr), mJointSensor(nullptr), mBody(nullptr),
-      mCollider(nullptr), mId(static_cast<unsigned>(-1))
+    : mJoint(nullptr), mJointEffector(nullptr), mJointSensor(nullptr), mBody(nullptr), mCollider(nullptr),
+      mId(static_cast<unsigned>(-1))
 {
     mTmj.identity();
     mTjb.identity();
 }
 
-Bone::~Bone()
-{
-}
+Bone::~Bone() {}
 
 std::shared_ptr<Bone> Bone::create(const std::shared_ptr<TDeviceNode>& node)
 {
-    if (!node) return std::shared_ptr<Bone>();
+    if (!node)
+        return std::shared_ptr<Bone>();
 
     std::shared_ptr<Body> body = oneChildDevice<Body>(node);
-    if (!body) return std::shared_ptr<Bone>();
+    if (!body)
+        return std::shared_ptr<Bone>();
 
     std::shared_ptr<Bone> bone = tree::BaseNode<Bone, tree::BINARY_TREE>::create();
     bone->mDevice = node;
     bone->mBody = body.get();
 
-    std::shared_ptr<TDeviceNode> jointNode =
-        node->template getTheOneChild<Joint>(false);
+    std::shared_ptr<TDeviceNode> jointNode = node->template getTheOneChild<Joint>(false);
     if (jointNode) {
         bone->mJoint = dynamic_cast<Joint*>(jointNode->data().get());
         std::shared_ptr<robot::device::effector::Effector> eff =
@@ -81,7 +82,8 @@ std::shared_ptr<Bone> Bone::create(const std::shared_ptr<TDeviceNode>& node)
 
 bool Bone::attach(const std::shared_ptr<Bone>& bone)
 {
-    if (!bone) return false;
+    if (!bone)
+        return false;
 
     std::shared_ptr<const Body> motherBody = bone->getMotherBody();
     if (motherBody && motherBody.get() == mBody) {
@@ -92,8 +94,10 @@ bool Bone::attach(const std::shared_ptr<Bone>& bone)
         return true;
     }
 
-    if (sister() && sister()->attach(bone)) return true;
-    if (child()) return child()->attach(bone);
+    if (sister() && sister()->attach(bone))
+        return true;
+    if (child())
+        return child()->attach(bone);
     return false;
 }
 
@@ -104,23 +108,27 @@ unsigned Bone::dofCount() const
 
 std::shared_ptr<const Body> Bone::getMotherBody() const
 {
-    if (nullptr == mJoint) return std::shared_ptr<const Body>();
+    if (nullptr == mJoint)
+        return std::shared_ptr<const Body>();
     std::shared_ptr<const Body> b1 = mJoint->getBody1();
-    if (b1.get() != mBody) return b1;
+    if (b1.get() != mBody)
+        return b1;
     return mJoint->getBody2();
 }
 
 const std::string& Bone::name() const
 {
     static const std::string noName;
-    if (!mDevice) return noName;
+    if (!mDevice)
+        return noName;
     return mDevice->getName();
 }
 
 const TransMatrixf& Bone::getGlobalMat() const
 {
     std::shared_ptr<const Transform> t;
-    if (mDevice) t = std::dynamic_pointer_cast<const Transform>(mDevice->data());
+    if (mDevice)
+        t = std::dynamic_pointer_cast<const Transform>(mDevice->data());
     if (!t) {
         std::cerr << "[Robot Error] can not get " << name() << "'s initial global matrix!" << std::endl;
         static TransMatrixf identityMat = TransMatrixf().identity();
@@ -132,7 +140,8 @@ const TransMatrixf& Bone::getGlobalMat() const
 void Bone::calcJointGlobalMatFromBody(TransMatrixf& m) const
 {
     // the body frame sits at minus the anchor in the joint frame, unrotated
-    if (mJoint) m.transfer(mJoint->getAnchor());
+    if (mJoint)
+        m.transfer(mJoint->getAnchor());
 }
 
 void Bone::calcJointGlobalMatFromParent(TransMatrixf& m) const
@@ -149,7 +158,8 @@ TransMatrixf Bone::getJointGlobalMat() const
 
 Vector3f Bone::calcJointGlobalAxisFromBody(const TransMatrixf& bodyMat) const
 {
-    if (axisCount(mJoint) == 0) return Vector3f(0, 0, 0);
+    if (axisCount(mJoint) == 0)
+        return Vector3f(0, 0, 0);
     return bodyMat.rotate(mJoint->DOF(0).axis);
 }
 
@@ -165,7 +175,8 @@ float Bone::calculateTotalMass() const
 void Bone::forwardKinematics(TransMatrixf& m, const TJointAngles& angles) const
 {
     m.transfer(mTmj);
-    if (mJoint) mJoint->forwardKinematics(m, angles);
+    if (mJoint)
+        mJoint->forwardKinematics(m, angles);
     m.transfer(mTjb);
 }
 
@@ -177,13 +188,15 @@ void Bone::forwardKinematics(const TransMatrixf& m, const TJointAngles& angles, 
         TransMatrixf local = m;
         b->forwardKinematics(local, angles);
         mats[b->mId] = local;
-        if (b->child()) b->child()->forwardKinematics(local, angles, mats);
+        if (b->child())
+            b->child()->forwardKinematics(local, angles, mats);
     }
 }
 
 void Bone::backwardKinematics(TransMatrixf& m, const TJointAngles& angles) const
 {
-    if (!parent()) return;
+    if (!parent())
+        return;
     if (mJoint) {
         m.transfer(mJoint->getAnchor());
         mJoint->backwardKinematics(m, angles);
@@ -205,14 +218,17 @@ void Bone::backwardKinematics(TransMatrixf& m, const TJointAngles& angles, TBone
 
 void Bone::restricJointAngles(TJointAngles& angles) const
 {
-    if (mJoint) mJoint->restricJointAngles(angles);
+    if (mJoint)
+        mJoint->restricJointAngles(angles);
 }
 
 std::ostream& operator<<(std::ostream& os, const Bone& bone)
 {
     os << bone.name();
-    if (bone.child()) os << " - " << *bone.child();
-    if (bone.sister()) os << "\n\t" << *bone.sister();
+    if (bone.child())
+        os << " - " << *bone.child();
+    if (bone.sister())
+        os << "\n\t" << *bone.sister();
     return os;
 }
 

@@ -15,18 +15,11 @@ using robot::device::joint::HingeJoint;
 using robot::device::joint::Joint;
 using robot::device::joint::UniversalJoint;
 
-Humanoid::Humanoid(const std::string& path) : robot::Robot(path)
-{
-}
+Humanoid::Humanoid(const std::string& path) : robot::Robot(path) {}
 
-Humanoid::Humanoid(const std::string& path, const std::string& dataFolder)
-    : robot::Robot(path, dataFolder)
-{
-}
+Humanoid::Humanoid(const std::string& path, const std::string& dataFolder) : robot::Robot(path, dataFolder) {}
 
-Humanoid::~Humanoid()
-{
-}
+Humanoid::~Humanoid() {}
 
 Humanoid& Humanoid::getSingleton()
 {
@@ -58,16 +51,15 @@ void Humanoid::makeSkeleton()
     unsigned bn = 0;
     for (const std::shared_ptr<Bone::TDeviceNode>& node : transforms) {
         std::shared_ptr<Bone> bone = Bone::create(node);
-        if (!bone) continue;
+        if (!bone)
+            continue;
         if (!mBoneRoot) {
             mBoneRoot = bone;
         } else if (!mBoneRoot->attach(bone)) {
             // a bone outside the tree would get no pose and no joint ids, and
             // every table built on it would be silently wrong
-            std::cerr << "[Robot Error] can not attach " << bone->name() << " to properly body."
-                      << std::endl;
-            throw ClassException<Humanoid>("can not attach " + bone->name() + " to properly body.",
-                                           true);
+            std::cerr << "[Robot Error] can not attach " << bone->name() << " to properly body." << std::endl;
+            throw ClassException<Humanoid>("can not attach " + bone->name() + " to properly body.", true);
         }
         bone->setId(bn);
         mBones[bn] = bone;
@@ -75,8 +67,7 @@ void Humanoid::makeSkeleton()
     }
 
     if (!mBoneRoot) {
-        throw ClassException<Humanoid>("the robot " + getName() + " has no body to build a skeleton on",
-                                       true);
+        throw ClassException<Humanoid>("the robot " + getName() + " has no body to build a skeleton on", true);
     }
 }
 
@@ -89,12 +80,11 @@ void Humanoid::cacheBoneData(const std::shared_ptr<Bone>& first)
         if (dynamic_cast<HingeJoint*>(joint)) {
             joint->setDegreeOfFreedomId(0, d);
             mDOF[d] = joint->DOF(0);
-            if (auto eff = dynamic_cast<const robot::device::effector::HingeJointEffector*>(
-                    bone->jointEffector())) {
+            if (auto eff =
+                    dynamic_cast<const robot::device::effector::HingeJointEffector*>(bone->jointEffector())) {
                 mHJEffectorNames[d] = eff->getName();
             }
-            if (auto sensor = dynamic_cast<const robot::device::sensor::HingeJointSensor*>(
-                    bone->jointSensor())) {
+            if (auto sensor = dynamic_cast<const robot::device::sensor::HingeJointSensor*>(bone->jointSensor())) {
                 mJointSensorNames[sensor->getName()] = d;
             }
         } else if (dynamic_cast<UniversalJoint*>(joint)) {
@@ -102,17 +92,18 @@ void Humanoid::cacheBoneData(const std::shared_ptr<Bone>& first)
             joint->setDegreeOfFreedomId(1, d + 1);
             mDOF[d] = joint->DOF(0);
             mDOF[d + 1] = joint->DOF(1);
-            if (auto eff = dynamic_cast<const robot::device::effector::UniversalJointEffector*>(
-                    bone->jointEffector())) {
+            if (auto eff =
+                    dynamic_cast<const robot::device::effector::UniversalJointEffector*>(bone->jointEffector())) {
                 mUJEffectorNames[d] = eff->getName();
             }
-            if (auto sensor = dynamic_cast<const robot::device::sensor::UniversalJointSensor*>(
-                    bone->jointSensor())) {
+            if (auto sensor =
+                    dynamic_cast<const robot::device::sensor::UniversalJointSensor*>(bone->jointSensor())) {
                 mJointSensorNames[sensor->getName()] = d;
                 mJointSensorNames[sensor->getName() + "'"] = d + 1;
             }
         }
-        if (bone->child()) cacheBoneData(bone->child());
+        if (bone->child())
+            cacheBoneData(bone->child());
     }
 }
 
@@ -131,14 +122,16 @@ std::shared_ptr<const Bone> Humanoid::getRequiredBone(const std::string& name) c
 std::shared_ptr<const Bone> Humanoid::getBone(unsigned id) const
 {
     auto it = mBones.find(id);
-    if (it == mBones.end()) return std::shared_ptr<const Bone>();
+    if (it == mBones.end())
+        return std::shared_ptr<const Bone>();
     return it->second;
 }
 
 unsigned Humanoid::getBoneId(ESkeleton part) const
 {
     auto it = mSkeletonMap.find(part);
-    if (it == mSkeletonMap.end()) return static_cast<unsigned>(-1);
+    if (it == mSkeletonMap.end())
+        return static_cast<unsigned>(-1);
     return it->second;
 }
 
@@ -150,7 +143,8 @@ std::shared_ptr<const Bone> Humanoid::getBone(ESkeleton part) const
 std::shared_ptr<const Bone> Humanoid::getBone(const std::string& name) const
 {
     for (const auto& entry : mBones) {
-        if (entry.second->name() == name) return entry.second;
+        if (entry.second->name() == name)
+            return entry.second;
     }
     return std::shared_ptr<const Bone>();
 }
@@ -158,7 +152,8 @@ std::shared_ptr<const Bone> Humanoid::getBone(const std::string& name) const
 Humanoid::ESkeleton Humanoid::getBoneESkeleton(unsigned id) const
 {
     for (const auto& entry : mSkeletonMap) {
-        if (entry.second == id) return entry.first;
+        if (entry.second == id)
+            return entry.first;
     }
     return ILLEGAL;
 }
@@ -166,14 +161,16 @@ Humanoid::ESkeleton Humanoid::getBoneESkeleton(unsigned id) const
 int Humanoid::findSensorIdByName(const TSensorNameIdMap& table, const std::string& name)
 {
     auto it = table.find(name);
-    if (it == table.end()) return -1;
+    if (it == table.end())
+        return -1;
     return static_cast<int>(it->second);
 }
 
 const std::string& Humanoid::findSensorNameById(const TSensorNameIdMap& table, unsigned id)
 {
     for (const auto& entry : table) {
-        if (entry.second == id) return entry.first;
+        if (entry.second == id)
+            return entry.first;
     }
     static const std::string unknown("UnknowSensor");
     return unknown;

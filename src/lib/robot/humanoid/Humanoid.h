@@ -50,7 +50,7 @@ public:
     typedef std::map<std::string, unsigned> TSensorNameIdMap;
     typedef std::map<unsigned, std::string> TEffectorIdNameMap;
     typedef std::map<unsigned, robot::device::joint::Joint::DegreeOfFreedom> TDOFMap;
-    typedef std::list<std::shared_ptr<const Bone> > TBoneRoute;
+    typedef std::list<std::shared_ptr<const Bone>> TBoneRoute;
 
     /** Builds the device tree of the scene file @p path; the skeleton comes with init(). */
     explicit Humanoid(const std::string& path);
@@ -87,7 +87,10 @@ public:
 
     const std::string& getJointSensorName(unsigned id) const { return findSensorNameById(mJointSensorNames, id); }
     const std::string& getGyroRateName(unsigned id) const { return findSensorNameById(mGyroRateNames, id); }
-    const std::string& getAccelerometerName(unsigned id) const { return findSensorNameById(mAccelerometerNames, id); }
+    const std::string& getAccelerometerName(unsigned id) const
+    {
+        return findSensorNameById(mAccelerometerNames, id);
+    }
     const std::string& getTouchName(unsigned id) const { return findSensorNameById(mTouchSensorNames, id); }
     const std::string& getForceResistanceName(unsigned id) const { return findSensorNameById(mFRPNames, id); }
 
@@ -120,11 +123,11 @@ public:
      * Every bone's body frame from the frame @p startMat of one bone;
      * @p mats stays empty when the model has no bone for @p start.
      */
-    void forwardKinematics(ESkeleton start, const math::TransMatrixf& startMat,
-                           const TJointAngles& angles, TBoneMats& mats) const;
+    void forwardKinematics(ESkeleton start, const math::TransMatrixf& startMat, const TJointAngles& angles,
+                           TBoneMats& mats) const;
     /** The bones of @p route in turn from the frame @p baseMat of the bone before them. */
-    void forwardKinematics(const TBoneRoute& route, const math::TransMatrixf& baseMat,
-                           const TJointAngles& angles, TBoneMats& mats) const;
+    void forwardKinematics(const TBoneRoute& route, const math::TransMatrixf& baseMat, const TJointAngles& angles,
+                           TBoneMats& mats) const;
 
     /** The bones below @p from down to @p to, in that order. */
     bool findRoute(ESkeleton from, ESkeleton to, TBoneRoute& route) const;
@@ -137,8 +140,7 @@ public:
      * hold the last finite step.
      */
     bool inverseKinematics(const TBoneRoute& route, const math::TransMatrixf& baseMat,
-                           const math::TransMatrixf& endMat, TJointAngles& angles,
-                           TBoneMats& mats) const;
+                           const math::TransMatrixf& endMat, TJointAngles& angles, TBoneMats& mats) const;
 
     /** The pose error from @p now to @p ref: position difference, then the rotation vector (radians). */
     static math::Vector6f calcVWerr(const math::TransMatrixf& ref, const math::TransMatrixf& now);
@@ -147,8 +149,7 @@ public:
 
     /** The joint angles of one leg that put the foot body at @p footMat for the torso at @p torsoMat. */
     virtual bool legInverseKinematics(bool isLeft, const math::TransMatrixf& torsoMat,
-                                      const math::TransMatrixf& footMat,
-                                      TJointAngles& angles) const;
+                                      const math::TransMatrixf& footMat, TJointAngles& angles) const;
 
     /** The mass-weighted mean of the bone positions; (0, 0, 0) when they weigh nothing. */
     math::Vector3f calcCenterOfMass(const TBoneMats& mats) const;
@@ -171,7 +172,7 @@ protected:
     std::shared_ptr<const Bone> getRequiredBone(const std::string& name) const;
 
     std::shared_ptr<Bone> mBoneRoot;
-    std::map<unsigned, std::shared_ptr<Bone> > mBones;
+    std::map<unsigned, std::shared_ptr<Bone>> mBones;
     std::map<ESkeleton, unsigned> mSkeletonMap;
     TDOFMap mDOF;
     TSensorNameIdMap mJointSensorNames;

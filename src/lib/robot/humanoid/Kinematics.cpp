@@ -20,14 +20,14 @@ using robot::device::joint::Joint;
 
 namespace {
 
-const float IK_STEP_GAIN = 0.3f;        // share of the Newton step taken per pass
+const float IK_STEP_GAIN = 0.3f; // share of the Newton step taken per pass
 const int IK_MAX_PASSES = 100;
-const double IK_TOLERANCE = 1e-10;      // squared length of the pose error
-const float IK_MAX_DELTA = 3.14f;       // radians per joint and pass, the hard bound
+const double IK_TOLERANCE = 1e-10; // squared length of the pose error
+const float IK_MAX_DELTA = 3.14f;  // radians per joint and pass, the hard bound
 // A Newton step that turns a joint by more than this per pass comes from a
 // (nearly) singular Jacobian: the linear model means nothing that far out.
 const float IK_MAX_SANE_DELTA = 0.5f;
-const float IK_DAMPING = 1e-3f;         // squared damping of the least-squares fallback
+const float IK_DAMPING = 1e-3f; // squared damping of the least-squares fallback
 
 float angleOf(const TJointAngles& angles, unsigned id)
 {
@@ -46,10 +46,13 @@ bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
         float biggest = 0;
         bool finite = true;
         for (int i = 0; i < 6; ++i) {
-            if (!std::isfinite(dq[i])) finite = false;
-            else biggest = std::max(biggest, std::fabs(dq[i] * IK_STEP_GAIN));
+            if (!std::isfinite(dq[i]))
+                finite = false;
+            else
+                biggest = std::max(biggest, std::fabs(dq[i] * IK_STEP_GAIN));
         }
-        if (finite && biggest <= IK_MAX_SANE_DELTA) return true;
+        if (finite && biggest <= IK_MAX_SANE_DELTA)
+            return true;
     }
 
     // damped least squares: dq = J^T (J J^T + k I)^-1 err
@@ -57,18 +60,22 @@ bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 6; ++j) {
             float s = 0;
-            for (int k = 0; k < 6; ++k) s += J(i, k) * J(j, k);
+            for (int k = 0; k < 6; ++k)
+                s += J(i, k) * J(j, k);
             A(i, j) = s + (i == j ? IK_DAMPING : 0.0f);
         }
     }
-    if (!A.inv()) return false;
+    if (!A.inv())
+        return false;
     Vector6f y = A * err;
     float biggest = 0;
     for (int i = 0; i < 6; ++i) {
         float s = 0;
-        for (int k = 0; k < 6; ++k) s += J(k, i) * y[k];
+        for (int k = 0; k < 6; ++k)
+            s += J(k, i) * y[k];
         dq[i] = s;
-        if (!std::isfinite(s)) return false;
+        if (!std::isfinite(s))
+            return false;
         biggest = std::max(biggest, std::fabs(s * IK_STEP_GAIN));
     }
     if (biggest > IK_MAX_SANE_DELTA) {
@@ -82,12 +89,13 @@ bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
 // ---------------------------------------------------------------------------
 // forward kinematics
 
-void Humanoid::forwardKinematics(ESkeleton start, const TransMatrixf& startMat,
-                                 const TJointAngles& angles, TBoneMats& mats) const
+void Humanoid::forwardKinematics(ESkeleton start, const TransMatrixf& startMat, const TJointAngles& angles,
+                                 TBoneMats& mats) const
 {
     mats.clear();
     std::shared_ptr<const Bone> bone = getBone(start);
-    if (!bone) return;
+    if (!bone)
+        return;
 
     mats[bone->getId()] = startMat;
     TransMatrixf m = startMat;
@@ -97,8 +105,8 @@ void Humanoid::forwardKinematics(ESkeleton start, const TransMatrixf& startMat,
     }
 }
 
-void Humanoid::forwardKinematics(const TBoneRoute& route, const TransMatrixf& baseMat,
-                                 const TJointAngles& angles, TBoneMats& mats) const
+void Humanoid::forwardKinematics(const TBoneRoute& route, const TransMatrixf& baseMat, const TJointAngles& angles,
+                                 TBoneMats& mats) const
 {
     TransMatrixf m = baseMat;
     for (const std::shared_ptr<const Bone>& bone : route) {
@@ -112,7 +120,8 @@ void Humanoid::forwardKinematics(const TBoneRoute& route, const TransMatrixf& ba
 
 bool Humanoid::findRoute(ESkeleton from, ESkeleton to, TBoneRoute& route) const
 {
-    if (!getBone(from) || !getBone(to)) return false;
+    if (!getBone(from) || !getBone(to))
+        return false;
     return findRoute(getBoneId(from), getBoneId(to), route);
 }
 
@@ -120,11 +129,13 @@ bool Humanoid::findRoute(unsigned from, unsigned to, TBoneRoute& route) const
 {
     route.clear();
     std::shared_ptr<const Bone> cur = getBone(to);
-    if (!cur) return false;
+    if (!cur)
+        return false;
     while (cur->getId() != from) {
         route.push_front(cur);
         cur = cur->parent();
-        if (!cur) return false;
+        if (!cur)
+            return false;
     }
     return true;
 }
@@ -147,7 +158,8 @@ Vector6f Humanoid::calcVWerr(const TransMatrixf& ref, const TransMatrixf& now)
 void Humanoid::calcJacobian(const TBoneRoute& route, const TBoneMats& mats, Matrix6x6f& J) const
 {
     J.zero();
-    if (route.empty()) return;
+    if (route.empty())
+        return;
 
     const std::shared_ptr<const Bone>& end = route.back();
     TransMatrixf endJoint = mats.at(end->getId());
@@ -156,7 +168,8 @@ void Humanoid::calcJacobian(const TBoneRoute& route, const TBoneMats& mats, Matr
 
     int i = 0;
     for (const std::shared_ptr<const Bone>& bone : route) {
-        if (i >= 6) break;
+        if (i >= 6)
+            break;
         TransMatrixf m = mats.at(bone->getId());
         const Vector3f axis = bone->calcJointGlobalAxisFromBody(m);
         bone->calcJointGlobalMatFromBody(m);
@@ -171,25 +184,28 @@ void Humanoid::calcJacobian(const TBoneRoute& route, const TBoneMats& mats, Matr
     }
 }
 
-bool Humanoid::inverseKinematics(const TBoneRoute& route, const TransMatrixf& baseMat,
-                                 const TransMatrixf& endMat, TJointAngles& angles,
-                                 TBoneMats& mats) const
+bool Humanoid::inverseKinematics(const TBoneRoute& route, const TransMatrixf& baseMat, const TransMatrixf& endMat,
+                                 TJointAngles& angles, TBoneMats& mats) const
 {
     mats.clear();
 
     // the Jacobian has one column per bone: exactly six jointed bones
-    if (route.size() != 6) return false;
+    if (route.size() != 6)
+        return false;
     std::vector<unsigned> ids;
     ids.reserve(6);
     for (const std::shared_ptr<const Bone>& bone : route) {
         const Joint* joint = bone ? bone->joint() : nullptr;
-        if (!joint || bone->dofCount() == 0) return false;
+        if (!joint || bone->dofCount() == 0)
+            return false;
         ids.push_back(joint->DOF(0).id);
     }
 
-    if (!isFinite(baseMat) || !isFinite(endMat)) return false;
+    if (!isFinite(baseMat) || !isFinite(endMat))
+        return false;
     for (unsigned id : ids) {
-        if (!std::isfinite(angleOf(angles, id))) return false;
+        if (!std::isfinite(angleOf(angles, id)))
+            return false;
     }
 
     const unsigned endId = route.back()->getId();
@@ -198,10 +214,12 @@ bool Humanoid::inverseKinematics(const TBoneRoute& route, const TransMatrixf& ba
     for (int pass = 0; pass < IK_MAX_PASSES; ++pass) {
         forwardKinematics(route, baseMat, angles, mats);
         const Vector6f err = calcVWerr(endMat, mats[endId]);
-        if (static_cast<double>(err.squareLength()) < IK_TOLERANCE) return true;
+        if (static_cast<double>(err.squareLength()) < IK_TOLERANCE)
+            return true;
 
         calcJacobian(route, mats, J);
-        if (!solveStep(J, err, dq)) return false;
+        if (!solveStep(J, err, dq))
+            return false;
 
         for (std::size_t j = 0; j < ids.size(); ++j) {
             const float d = math::clamp(IK_STEP_GAIN * dq[static_cast<int>(j)], -IK_MAX_DELTA, IK_MAX_DELTA);
@@ -212,11 +230,12 @@ bool Humanoid::inverseKinematics(const TBoneRoute& route, const TransMatrixf& ba
     return false;
 }
 
-bool Humanoid::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat,
-                                    const TransMatrixf& footMat, TJointAngles& angles) const
+bool Humanoid::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat,
+                                    TJointAngles& angles) const
 {
     TBoneRoute route;
-    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route)) return false;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route))
+        return false;
     TBoneMats mats;
     return inverseKinematics(route, torsoMat, footMat, angles, mats);
 }
@@ -230,12 +249,14 @@ Vector3f Humanoid::calcCenterOfMass(const TBoneMats& mats) const
     float total = 0;
     for (const auto& entry : mats) {
         std::shared_ptr<const Bone> bone = getBone(entry.first);
-        if (!bone || !bone->body()) continue;
+        if (!bone || !bone->body())
+            continue;
         const float m = bone->body()->mass();
         total += m;
         sum += entry.second.p() * m;
     }
-    if (!(total > 0)) return Vector3f(0, 0, 0);
+    if (!(total > 0))
+        return Vector3f(0, 0, 0);
     return sum * (1.0f / total);
 }
 

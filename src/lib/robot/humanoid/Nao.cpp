@@ -21,8 +21,8 @@ const char* const Nao::SCENE = "rsg/agent/nao/nao.rsg";
 namespace {
 
 // How close forward kinematics of a leg solution must come to the target.
-const float LEG_POS_TOLERANCE = 0.001f;   // m
-const double LEG_ANG_TOLERANCE = 0.5;     // degrees
+const float LEG_POS_TOLERANCE = 0.001f; // m
+const double LEG_ANG_TOLERANCE = 0.5;   // degrees
 // The knee angle at which the leg is longest: the thigh's joint, the knee and
 // the ankle line up (atan(0.005 / 0.12) for the Nao's knee offset).
 const double KNEE_STRETCH_DEG = 2.386;
@@ -32,17 +32,28 @@ const float MIN_LEG_SPAN = 1e-6f;
 /** The six bones of a leg route with their joints and first axis ids. */
 struct LegChain
 {
-    enum { HIP1 = 0, HIP2, THIGH, KNEE, ANKLE, FOOT, COUNT };
+    enum
+    {
+        HIP1 = 0,
+        HIP2,
+        THIGH,
+        KNEE,
+        ANKLE,
+        FOOT,
+        COUNT
+    };
     std::shared_ptr<const Bone> bone[COUNT];
     const Joint* joint[COUNT];
     unsigned id[COUNT];
 
     bool set(const Humanoid::TBoneRoute& route)
     {
-        if (route.size() != COUNT) return false;
+        if (route.size() != COUNT)
+            return false;
         int i = 0;
         for (const std::shared_ptr<const Bone>& b : route) {
-            if (!b || !b->joint() || b->dofCount() == 0) return false;
+            if (!b || !b->joint() || b->dofCount() == 0)
+                return false;
             bone[i] = b;
             joint[i] = b->joint();
             id[i] = b->joint()->DOF(0).id;
@@ -59,15 +70,16 @@ double rotationBetweenDeg(const TransMatrixf& a, const TransMatrixf& b)
 {
     const Matrix3x3f r = a.R() * ~b.R();
     double c = (static_cast<double>(r(0, 0)) + r(1, 1) + r(2, 2) - 1.0) * 0.5;
-    if (c > 1) c = 1;
-    if (c < -1) c = -1;
+    if (c > 1)
+        c = 1;
+    if (c < -1)
+        c = -1;
     return std::acos(c) * 180.0 / 3.141592653589793;
 }
 
 } // namespace
 
-Nao::Nao()
-    : Humanoid(SCENE), mThighLength(0), mShankLength(0), mMaxLegLength(0)
+Nao::Nao() : Humanoid(SCENE), mThighLength(0), mShankLength(0), mMaxLegLength(0)
 {
     init();
 }
@@ -78,21 +90,20 @@ Nao::Nao(const std::string& path, const std::string& dataFolder)
     init();
 }
 
-Nao::~Nao()
-{
-}
+Nao::~Nao() {}
 
 void Nao::init()
 {
     Humanoid::init();
 
-    static const struct { ESkeleton part; const char* name; } skeleton[] = {
-        { TORSO, "body" },       { HEAD, "head" },
-        { L_HAND, "llowerarm" }, { R_HAND, "rlowerarm" },
-        { L_HIP, "lhip1" },      { R_HIP, "rhip1" },
-        { L_THIGH, "lthigh" },   { R_THIGH, "rthigh" },
-        { L_SHANK, "lshank" },   { R_SHANK, "rshank" },
-        { L_FOOT, "lfoot" },     { R_FOOT, "rfoot" },
+    static const struct
+    {
+        ESkeleton part;
+        const char* name;
+    } skeleton[] = {
+        {TORSO, "body"},     {HEAD, "head"},      {L_HAND, "llowerarm"}, {R_HAND, "rlowerarm"},
+        {L_HIP, "lhip1"},    {R_HIP, "rhip1"},    {L_THIGH, "lthigh"},   {R_THIGH, "rthigh"},
+        {L_SHANK, "lshank"}, {R_SHANK, "rshank"}, {L_FOOT, "lfoot"},     {R_FOOT, "rfoot"},
     };
     mSkeletonMap.clear();
     for (const auto& entry : skeleton) {
@@ -100,14 +111,17 @@ void Nao::init()
     }
 
     // the joint ids that motion code names must be the ones the scene gives
-    static const struct { int id; const char* sensor; } jointIds[] = {
-        { JID_NECK, "hj1" },       { JID_HEAD, "hj2" },
-        { JID_RSHOULDER, "raj1" }, { JID_RUPPERARM, "raj2" }, { JID_RELBOW, "raj3" }, { JID_RLOWERARM, "raj4" },
-        { JID_LSHOULDER, "laj1" }, { JID_LUPPERARM, "laj2" }, { JID_LELBOW, "laj3" }, { JID_LLOWERARM, "laj4" },
-        { JID_RHIP1, "rlj1" }, { JID_RHIP2, "rlj2" }, { JID_RTHIGH, "rlj3" },
-        { JID_RSHANK, "rlj4" }, { JID_RANKLE, "rlj5" }, { JID_RFOOT, "rlj6" },
-        { JID_LHIP1, "llj1" }, { JID_LHIP2, "llj2" }, { JID_LTHIGH, "llj3" },
-        { JID_LSHANK, "llj4" }, { JID_LANKLE, "llj5" }, { JID_LFOOT, "llj6" },
+    static const struct
+    {
+        int id;
+        const char* sensor;
+    } jointIds[] = {
+        {JID_NECK, "hj1"},    {JID_HEAD, "hj2"},       {JID_RSHOULDER, "raj1"}, {JID_RUPPERARM, "raj2"},
+        {JID_RELBOW, "raj3"}, {JID_RLOWERARM, "raj4"}, {JID_LSHOULDER, "laj1"}, {JID_LUPPERARM, "laj2"},
+        {JID_LELBOW, "laj3"}, {JID_LLOWERARM, "laj4"}, {JID_RHIP1, "rlj1"},     {JID_RHIP2, "rlj2"},
+        {JID_RTHIGH, "rlj3"}, {JID_RSHANK, "rlj4"},    {JID_RANKLE, "rlj5"},    {JID_RFOOT, "rlj6"},
+        {JID_LHIP1, "llj1"},  {JID_LHIP2, "llj2"},     {JID_LTHIGH, "llj3"},    {JID_LSHANK, "llj4"},
+        {JID_LANKLE, "llj5"}, {JID_LFOOT, "llj6"},
     };
     for (const auto& entry : jointIds) {
         if (getJointSensorId(entry.sensor) != entry.id) {
@@ -152,11 +166,10 @@ void Nao::init()
     mFootSize = lfoot->body()->size();
 
     std::shared_ptr<const Bone> head = getBone(HEAD);
-    mBoundBoxSize = Vector3f(rshoulder->body()->size().x() + 2 * mShoulderWidth,
-                             getBone(TORSO)->body()->size().y(),
-                             0.5f * head->body()->size().z() +
-                                 (head->getGlobalMat().p().z() - lfoot->getGlobalMat().p().z()) +
-                                 mMinFootHeight);
+    mBoundBoxSize =
+        Vector3f(rshoulder->body()->size().x() + 2 * mShoulderWidth, getBone(TORSO)->body()->size().y(),
+                 0.5f * head->body()->size().z() + (head->getGlobalMat().p().z() - lfoot->getGlobalMat().p().z()) +
+                     mMinFootHeight);
 }
 
 bool Nao::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat,
@@ -164,15 +177,19 @@ bool Nao::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat, const 
 {
     std::shared_ptr<const Bone> hipBone = getBone(isLeft ? L_HIP : R_HIP);
     std::shared_ptr<const Bone> footBone = getBone(isLeft ? L_FOOT : R_FOOT);
-    if (!hipBone || !footBone) return false;
+    if (!hipBone || !footBone)
+        return false;
 
     TBoneRoute route;
     LegChain leg;
-    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route)) return false;
-    if (!isFinite(torsoMat) || !isFinite(footMat)) return false;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route))
+        return false;
+    if (!isFinite(torsoMat) || !isFinite(footMat))
+        return false;
     for (unsigned id : leg.id) {
         auto it = angles.find(id);
-        if (it != angles.end() && !std::isfinite(it->second)) return false;
+        if (it != angles.end() && !std::isfinite(it->second))
+            return false;
     }
 
     TransMatrixf hip = torsoMat;
@@ -190,30 +207,41 @@ bool Nao::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat, const 
         target.p() = hip.p() + d + (footMat.p() - ankle.p());
     }
 
-    if (!legIK(isLeft, torsoMat, target, angles, 2)) return false;
+    if (!legIK(isLeft, torsoMat, target, angles, 2))
+        return false;
 
     // the closed-form repairs only look at the joint ranges: make sure the
     // leg really ends where it was asked to
     TBoneMats mats;
     forwardKinematics(route, torsoMat, angles, mats);
     const TransMatrixf& reached = mats[leg.bone[LegChain::FOOT]->getId()];
-    if (!((target.p() - reached.p()).length() <= LEG_POS_TOLERANCE)) return false;
+    if (!((target.p() - reached.p()).length() <= LEG_POS_TOLERANCE))
+        return false;
     return rotationBetweenDeg(target, reached) <= LEG_ANG_TOLERANCE;
 }
 
-bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat,
-                TJointAngles& angles, int count) const
+bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat, TJointAngles& angles,
+                int count) const
 {
     --count;
-    if (count < 0) return false;
+    if (count < 0)
+        return false;
 
     TBoneRoute route;
     LegChain leg;
-    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route)) return false;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route))
+        return false;
     const unsigned* id = leg.id;
     const Joint* const* joint = leg.joint;
-    enum { HIP1 = LegChain::HIP1, HIP2 = LegChain::HIP2, THIGH = LegChain::THIGH,
-           KNEE = LegChain::KNEE, ANKLE = LegChain::ANKLE, FOOT = LegChain::FOOT };
+    enum
+    {
+        HIP1 = LegChain::HIP1,
+        HIP2 = LegChain::HIP2,
+        THIGH = LegChain::THIGH,
+        KNEE = LegChain::KNEE,
+        ANKLE = LegChain::ANKLE,
+        FOOT = LegChain::FOOT
+    };
 
     // numeric solve first
     TBoneMats mats;
@@ -230,7 +258,8 @@ bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& f
     if (!leg.inRange(angles, HIP1)) {
         const AngDeg old = angles[id[HIP1]];
         AngDeg a = math::normalizeAngle(old + 180);
-        if (!joint[HIP1]->inRange(0, a)) a = -old;
+        if (!joint[HIP1]->inRange(0, a))
+            a = -old;
         angles[id[HIP1]] = a;
 
         TransMatrixf T = hip1Frame;
@@ -250,13 +279,14 @@ bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& f
     const Vector3f hipPos = mats[leg.bone[HIP1]->getId()].p();
     const Vector3f v = footMat.inverseRotate(hipPos - ankle.p());
     const float L = v.length();
-    if (!(L > MIN_LEG_SPAN)) return false;
+    if (!(L > MIN_LEG_SPAN))
+        return false;
 
     // knee: the inner angle of the thigh-shank triangle
-    const float c3 = static_cast<float>(
-        (static_cast<double>(mThighLength) * mThighLength + static_cast<double>(mShankLength) * mShankLength -
-         static_cast<double>(L) * L) /
-        (2.0 * mThighLength * mShankLength));
+    const float c3 =
+        static_cast<float>((static_cast<double>(mThighLength) * mThighLength +
+                            static_cast<double>(mShankLength) * mShankLength - static_cast<double>(L) * L) /
+                           (2.0 * mThighLength * mShankLength));
     const AngDeg k = math::acosDeg(c3);
     if (!leg.inRange(angles, KNEE)) {
         angles[id[KNEE]] = static_cast<float>((k - 180) + KNEE_STRETCH_DEG);
@@ -271,8 +301,10 @@ bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& f
     if (!leg.inRange(angles, FOOT)) {
         const AngDeg f = -math::atan2Deg(v.x(), v.z());
         AngDeg r = f;
-        if (f > 90) r = f - 180;
-        else if (f < -90) r = 180 + f;
+        if (f > 90)
+            r = f - 180;
+        else if (f < -90)
+            r = 180 + f;
         angles[id[FOOT]] = r;
         if (!leg.inRange(angles, FOOT)) {
             angles[id[FOOT]] = math::normalizeAngle(angles[id[FOOT]] + 180);
@@ -308,11 +340,19 @@ bool Nao::legIK2(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& 
 {
     TBoneRoute route;
     LegChain leg;
-    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route)) return false;
-    if (!isFinite(torsoMat) || !isFinite(footMat)) return false;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route))
+        return false;
+    if (!isFinite(torsoMat) || !isFinite(footMat))
+        return false;
     const unsigned* id = leg.id;
-    enum { HIP1 = LegChain::HIP1, THIGH = LegChain::THIGH, KNEE = LegChain::KNEE, ANKLE = LegChain::ANKLE,
-           FOOT = LegChain::FOOT };
+    enum
+    {
+        HIP1 = LegChain::HIP1,
+        THIGH = LegChain::THIGH,
+        KNEE = LegChain::KNEE,
+        ANKLE = LegChain::ANKLE,
+        FOOT = LegChain::FOOT
+    };
 
     // the hip seen from the ankle joint, in the foot's axes
     TransMatrixf hip = torsoMat;
@@ -321,13 +361,14 @@ bool Nao::legIK2(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& 
     leg.bone[FOOT]->calcJointGlobalMatFromBody(ankle);
     const Vector3f v = footMat.inverseRotate(hip.p() - ankle.p());
     const float L = v.length();
-    if (!(L > MIN_LEG_SPAN)) return false;
+    if (!(L > MIN_LEG_SPAN))
+        return false;
 
     // knee, ankle pitch and ankle roll from the thigh-shank triangle
-    const float c3 = static_cast<float>(
-        (static_cast<double>(mThighLength) * mThighLength + static_cast<double>(mShankLength) * mShankLength -
-         static_cast<double>(L) * L) /
-        (2.0 * mThighLength * mShankLength));
+    const float c3 =
+        static_cast<float>((static_cast<double>(mThighLength) * mThighLength +
+                            static_cast<double>(mShankLength) * mShankLength - static_cast<double>(L) * L) /
+                           (2.0 * mThighLength * mShankLength));
     const AngDeg k = math::acosDeg(c3);
     angles[id[KNEE]] = static_cast<float>((k - 180) + KNEE_STRETCH_DEG);
     const AngDeg alpha = math::asinDeg(math::sinDeg(k) * mThighLength / L);
@@ -352,8 +393,10 @@ bool Nao::inverseHip(bool isLeft, const TransMatrixf& torsoMat, const TransMatri
 {
     TBoneRoute route;
     LegChain leg;
-    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route)) return false;
-    if (!isFinite(torsoMat) || !isFinite(thighMat)) return false;
+    if (!findRoute(TORSO, isLeft ? L_FOOT : R_FOOT, route) || !leg.set(route))
+        return false;
+    if (!isFinite(torsoMat) || !isFinite(thighMat))
+        return false;
     // the hip's three bones: yaw-pitch, roll, pitch
     route.resize(LegChain::THIGH + 1);
     const unsigned thighId = leg.bone[LegChain::THIGH]->getId();
@@ -365,11 +408,13 @@ bool Nao::inverseHip(bool isLeft, const TransMatrixf& torsoMat, const TransMatri
     for (int pass = 0; pass < maxPasses; ++pass) {
         forwardKinematics(route, torsoMat, angles, mats);
         const math::Vector6f err = calcVWerr(thighMat, mats[thighId]);
-        if (static_cast<double>(err.squareLength()) < tolerance) return true;
+        if (static_cast<double>(err.squareLength()) < tolerance)
+            return true;
         calcJacobian(route, mats, J);
         for (int i = 0; i <= LegChain::THIGH; ++i) {
             float dq = 0; // radians: column i of the Jacobian times the error
-            for (int r = 0; r < 6; ++r) dq += J(r, i) * err[r];
+            for (int r = 0; r < 6; ++r)
+                dq += J(r, i) * err[r];
             float& a = angles[leg.id[i]];
             a = math::normalizeAngle(a + math::rad2Deg(dq));
             leg.joint[i]->restricJointAngles(angles);

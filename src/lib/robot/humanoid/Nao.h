@@ -18,28 +18,28 @@ namespace humanoid {
 class Nao : public Humanoid
 {
 public:
-    static constexpr int JID_NECK = 0;       // hj1
-    static constexpr int JID_HEAD = 1;       // hj2
-    static constexpr int JID_RSHOULDER = 2;  // raj1
-    static constexpr int JID_RUPPERARM = 3;  // raj2
-    static constexpr int JID_RELBOW = 4;     // raj3
-    static constexpr int JID_RLOWERARM = 5;  // raj4
-    static constexpr int JID_LSHOULDER = 6;  // laj1
-    static constexpr int JID_LUPPERARM = 7;  // laj2
-    static constexpr int JID_LELBOW = 8;     // laj3
-    static constexpr int JID_LLOWERARM = 9;  // laj4
-    static constexpr int JID_RHIP1 = 10;     // rlj1
-    static constexpr int JID_RHIP2 = 11;     // rlj2
-    static constexpr int JID_RTHIGH = 12;    // rlj3
-    static constexpr int JID_RSHANK = 13;    // rlj4
-    static constexpr int JID_RANKLE = 14;    // rlj5
-    static constexpr int JID_RFOOT = 15;     // rlj6
-    static constexpr int JID_LHIP1 = 16;     // llj1
-    static constexpr int JID_LHIP2 = 17;     // llj2
-    static constexpr int JID_LTHIGH = 18;    // llj3
-    static constexpr int JID_LSHANK = 19;    // llj4
-    static constexpr int JID_LANKLE = 20;    // llj5
-    static constexpr int JID_LFOOT = 21;     // llj6
+    static constexpr int JID_NECK = 0;      // hj1
+    static constexpr int JID_HEAD = 1;      // hj2
+    static constexpr int JID_RSHOULDER = 2; // raj1
+    static constexpr int JID_RUPPERARM = 3; // raj2
+    static constexpr int JID_RELBOW = 4;    // raj3
+    static constexpr int JID_RLOWERARM = 5; // raj4
+    static constexpr int JID_LSHOULDER = 6; // laj1
+    static constexpr int JID_LUPPERARM = 7; // laj2
+    static constexpr int JID_LELBOW = 8;    // laj3
+    static constexpr int JID_LLOWERARM = 9; // laj4
+    static constexpr int JID_RHIP1 = 10;    // rlj1
+    static constexpr int JID_RHIP2 = 11;    // rlj2
+    static constexpr int JID_RTHIGH = 12;   // rlj3
+    static constexpr int JID_RSHANK = 13;   // rlj4
+    static constexpr int JID_RANKLE = 14;   // rlj5
+    static constexpr int JID_RFOOT = 15;    // rlj6
+    static constexpr int JID_LHIP1 = 16;    // llj1
+    static constexpr int JID_LHIP2 = 17;    // llj2
+    static constexpr int JID_LTHIGH = 18;   // llj3
+    static constexpr int JID_LSHANK = 19;   // llj4
+    static constexpr int JID_LANKLE = 20;   // llj5
+    static constexpr int JID_LFOOT = 21;    // llj6
 
     /** The scene file of the Nao, relative to the simulator's data folder. */
     static const char* const SCENE;
@@ -59,8 +59,7 @@ public:
      * angles are written in any case, never as NaN.
      */
     virtual bool legInverseKinematics(bool isLeft, const math::TransMatrixf& torsoMat,
-                                      const math::TransMatrixf& footMat,
-                                      TJointAngles& angles) const override;
+                                      const math::TransMatrixf& footMat, TJointAngles& angles) const override;
 
     /** One solving attempt with a budget of @p count attempts (retries included). */
     bool legIK(bool isLeft, const math::TransMatrixf& torsoMat, const math::TransMatrixf& footMat,

@@ -28,9 +28,7 @@ SoccerBot056::SoccerBot056(const std::string& dataFolder) : Humanoid(SCENE, data
     init();
 }
 
-SoccerBot056::~SoccerBot056()
-{
-}
+SoccerBot056::~SoccerBot056() {}
 
 void SoccerBot056::init()
 {
@@ -48,9 +46,7 @@ SoccerBot058::SoccerBot058(const std::string& dataFolder) : Humanoid(SCENE, data
     init();
 }
 
-SoccerBot058::~SoccerBot058()
-{
-}
+SoccerBot058::~SoccerBot058() {}
 
 void SoccerBot058::init()
 {

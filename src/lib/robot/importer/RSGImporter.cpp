@@ -39,10 +39,7 @@ const std::string::size_type MAX_VALUE_SIZE = 64 * 1024;
 // Removes its file from the import stack when the import ends, however it ends.
 struct StackEntry
 {
-    StackEntry(std::vector<std::string>& s, const std::string& path) : stack(s)
-    {
-        stack.push_back(path);
-    }
+    StackEntry(std::vector<std::string>& s, const std::string& path) : stack(s) { stack.push_back(path); }
     ~StackEntry() { stack.pop_back(); }
     std::vector<std::string>& stack;
 };
@@ -180,8 +177,7 @@ bool hasDotDotStep(const std::string& path)
 RSGImporter::NestingGuard::NestingGuard(unsigned& depth, const char* what) : mDepth(depth)
 {
     if (mDepth >= MAX_NESTING) {
-        fail(std::string("the scene nests ") + what + " deeper than " +
-             std::to_string(MAX_NESTING) + " levels.");
+        fail(std::string("the scene nests ") + what + " deeper than " + std::to_string(MAX_NESTING) + " levels.");
     }
     ++mDepth;
 }
@@ -211,8 +207,7 @@ bool RSGImporter::import(const std::string& path, const sexp_t* args, const TDef
         fail("the scene file " + path + " imports itself.");
     }
     if (mImportStack.size() >= MAX_IMPORT_DEPTH) {
-        fail("the scene files nest deeper than " + std::to_string(MAX_IMPORT_DEPTH) +
-             " levels at " + path + ".");
+        fail("the scene files nest deeper than " + std::to_string(MAX_IMPORT_DEPTH) + " levels at " + path + ".");
     }
     StackEntry entry(mImportStack, path);
 
@@ -404,13 +399,11 @@ bool RSGImporter::findDefs(const std::string& name, const TDefinesMap& defs, T& 
     }
 }
 
-template bool RSGImporter::calValue<std::string>(const sexp_t*, const TDefinesMap&,
-                                                 std::string&);
+template bool RSGImporter::calValue<std::string>(const sexp_t*, const TDefinesMap&, std::string&);
 template bool RSGImporter::calValue<float>(const sexp_t*, const TDefinesMap&, float&);
 template bool RSGImporter::calValue<int>(const sexp_t*, const TDefinesMap&, int&);
 template bool RSGImporter::calValue<bool>(const sexp_t*, const TDefinesMap&, bool&);
-template bool RSGImporter::findDefs<std::string>(const std::string&, const TDefinesMap&,
-                                                 std::string&) const;
+template bool RSGImporter::findDefs<std::string>(const std::string&, const TDefinesMap&, std::string&) const;
 template bool RSGImporter::findDefs<float>(const std::string&, const TDefinesMap&, float&) const;
 template bool RSGImporter::findDefs<int>(const std::string&, const TDefinesMap&, int&) const;
 template bool RSGImporter::findDefs<bool>(const std::string&, const TDefinesMap&, bool&) const;

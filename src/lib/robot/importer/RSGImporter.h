@@ -87,16 +87,14 @@ public:
 
     // Imports with template arguments (the first argument node, may be
     // null) and the variables of the importing node.
-    bool import(const std::string& path, const sexp_t* args, const TDefinesMap& defs,
-                const TNodePtr& node);
+    bool import(const std::string& path, const sexp_t* args, const TDefinesMap& defs, const TNodePtr& node);
 
     // The file's text, comments cut off at ";" and lines joined with nothing
     // between them.
     bool readFile(const std::string& path, std::string& text) const;
 
     bool importHeader(const sexp_t* header) const;
-    bool importRSG_0_1(const sexp_t* body, const sexp_t* args, const TDefinesMap& defs,
-                       const TNodePtr& node);
+    bool importRSG_0_1(const sexp_t* body, const sexp_t* args, const TDefinesMap& defs, const TNodePtr& node);
     bool define(const sexp_t* args, TDefinesMap& defs);
     bool readTemplate(const sexp_t* params, const sexp_t* args, TDefinesMap& defs);
     bool importScene(const sexp_t* args, const TDefinesMap& defs, const TNodePtr& node);
@@ -133,49 +131,39 @@ private:
     // Calls the setter of d that setters holds under name, with the one
     // argument read from args; false when setters has no such name.
     template <class D, class V>
-    bool callSetter(D& d, const std::map<std::string, void (D::*)(V)>& setters,
-                    const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    bool callSetter(D& d, const std::map<std::string, void (D::*)(V)>& setters, const std::string& name,
+                    const sexp_t* args, const TDefinesMap& defs);
     // The argument of a setter: a flag or a vector (either fails the import
     // when it cannot be read), or a number.
-    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
-                      bool& result);
+    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs, bool& result);
     void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
                       math::Vector3f& result);
-    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
-                      float& result);
+    void readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs, float& result);
 
     // One function call on a device; false when neither its class nor a base
     // knows the name.
-    bool invoke(device::Device& d, const std::string& name, const sexp_t* args,
-                const TDefinesMap& defs);
-    bool invoke(device::Space& d, const std::string& name, const sexp_t* args,
-                const TDefinesMap& defs);
-    bool invoke(device::Transform& d, const std::string& name, const sexp_t* args,
-                const TDefinesMap& defs);
-    bool invoke(device::Body& d, const std::string& name, const sexp_t* args,
-                const TDefinesMap& defs);
-    bool invoke(device::DragController& d, const std::string& name, const sexp_t* args,
-                const TDefinesMap& defs);
-    bool invoke(device::ObjectState& d, const std::string& name, const sexp_t* args,
-                const TDefinesMap& defs);
+    bool invoke(device::Device& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    bool invoke(device::Space& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    bool invoke(device::Transform& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    bool invoke(device::Body& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    bool invoke(device::DragController& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
+    bool invoke(device::ObjectState& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
     bool invoke(device::collider::Collider& d, const std::string& name, const sexp_t* args,
                 const TDefinesMap& defs);
     bool invoke(device::collider::BoxCollider& d, const std::string& name, const sexp_t* args,
                 const TDefinesMap& defs);
-    bool invoke(device::collider::SphereCollider& d, const std::string& name,
-                const sexp_t* args, const TDefinesMap& defs);
-    bool invoke(device::collider::CCylinderCollider& d, const std::string& name,
-                const sexp_t* args, const TDefinesMap& defs);
-    bool invoke(device::collider::ContactJointHandler& d, const std::string& name,
-                const sexp_t* args, const TDefinesMap& defs);
-    bool invoke(device::sensor::Sensor& d, const std::string& name, const sexp_t* args,
+    bool invoke(device::collider::SphereCollider& d, const std::string& name, const sexp_t* args,
                 const TDefinesMap& defs);
+    bool invoke(device::collider::CCylinderCollider& d, const std::string& name, const sexp_t* args,
+                const TDefinesMap& defs);
+    bool invoke(device::collider::ContactJointHandler& d, const std::string& name, const sexp_t* args,
+                const TDefinesMap& defs);
+    bool invoke(device::sensor::Sensor& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
     bool invoke(device::sensor::VisionSensor& d, const std::string& name, const sexp_t* args,
                 const TDefinesMap& defs);
-    bool invoke(device::sensor::RestrictedVisionSensor& d, const std::string& name,
-                const sexp_t* args, const TDefinesMap& defs);
-    bool invoke(device::joint::Joint& d, const std::string& name, const sexp_t* args,
+    bool invoke(device::sensor::RestrictedVisionSensor& d, const std::string& name, const sexp_t* args,
                 const TDefinesMap& defs);
+    bool invoke(device::joint::Joint& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs);
     bool invoke(device::joint::HingeJoint& d, const std::string& name, const sexp_t* args,
                 const TDefinesMap& defs);
     bool invoke(device::joint::UniversalJoint& d, const std::string& name, const sexp_t* args,

@@ -30,16 +30,19 @@ namespace {
 // whole body are passed over.
 const std::set<std::string>& passedOver()
 {
-    static const std::set<std::string> names = {"SingleMatNode", "CCylinder", "Box", "Sphere",
-                                                "TouchPerceptorHandler", "AgentCollisionHandler"};
+    static const std::set<std::string> names = {
+        "SingleMatNode", "CCylinder", "Box", "Sphere", "TouchPerceptorHandler", "AgentCollisionHandler"};
     return names;
 }
 
 std::string alias(const std::string& name)
 {
-    if (name == "RigidBody") return "Body";
-    if (name == "Cylinder" || name == "Capsule") return "CCylinder";
-    if (name == "CapsuleCollider") return "CCylinderCollider";
+    if (name == "RigidBody")
+        return "Body";
+    if (name == "Cylinder" || name == "Capsule")
+        return "CCylinder";
+    if (name == "CapsuleCollider")
+        return "CCylinderCollider";
     return name;
 }
 
@@ -131,11 +134,14 @@ bool RSGImporter::importDevice(const sexp_t* body, TDefinesMap defs, const TNode
         std::string name(what->val);
         const sexp_t* args = what->next;
         if (name == "nd") {
-            if (!importNode(args, defs, node)) return false;
+            if (!importNode(args, defs, node))
+                return false;
         } else if (name == "importScene") {
-            if (!importScene(args, defs, node)) return false;
+            if (!importScene(args, defs, node))
+                return false;
         } else if (name == "def") {
-            if (!define(args, defs)) return false;
+            if (!define(args, defs))
+                return false;
         } else {
             if (name == "setCapsuleTotal") {
                 name = "setCappedCylinderTotal";
@@ -155,12 +161,10 @@ bool RSGImporter::importDevice(const sexp_t* body, TDefinesMap defs, const TNode
 // ---------------------------------------------------------------------------
 
 template <class D, class V>
-bool RSGImporter::callSetter(D& d, const std::map<std::string, void (D::*)(V)>& setters,
-                             const std::string& name, const sexp_t* args,
-                             const TDefinesMap& defs)
+bool RSGImporter::callSetter(D& d, const std::map<std::string, void (D::*)(V)>& setters, const std::string& name,
+                             const sexp_t* args, const TDefinesMap& defs)
 {
-    const typename std::map<std::string, void (D::*)(V)>::const_iterator setter =
-        setters.find(name);
+    const typename std::map<std::string, void (D::*)(V)>::const_iterator setter = setters.find(name);
     if (setter == setters.end()) {
         return false;
     }
@@ -170,26 +174,25 @@ bool RSGImporter::callSetter(D& d, const std::map<std::string, void (D::*)(V)>& 
     return true;
 }
 
-void RSGImporter::readArgument(const std::string& name, const sexp_t* args,
-                               const TDefinesMap& defs, bool& result)
+void RSGImporter::readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs, bool& result)
 {
-    if (!readFlag(args, defs, result)) fail("unknow " + name + " value.");
+    if (!readFlag(args, defs, result))
+        fail("unknow " + name + " value.");
 }
 
-void RSGImporter::readArgument(const std::string& name, const sexp_t* args,
-                               const TDefinesMap& defs, math::Vector3f& result)
+void RSGImporter::readArgument(const std::string& name, const sexp_t* args, const TDefinesMap& defs,
+                               math::Vector3f& result)
 {
-    if (!calVector3f(args, defs, result)) fail("unknow " + name + " value.");
+    if (!calVector3f(args, defs, result))
+        fail("unknow " + name + " value.");
 }
 
-void RSGImporter::readArgument(const std::string&, const sexp_t* args, const TDefinesMap& defs,
-                               float& result)
+void RSGImporter::readArgument(const std::string&, const sexp_t* args, const TDefinesMap& defs, float& result)
 {
     calValue(args, defs, result);
 }
 
-bool RSGImporter::invoke(Device& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(Device& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     if (name == "switch") {
         return true;
@@ -203,35 +206,31 @@ bool RSGImporter::invoke(Device& d, const std::string& name, const sexp_t* args,
     return false;
 }
 
-bool RSGImporter::invoke(Space& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(Space& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     static const TFlagSetters<Space> flags = {
         {"disableInnerCollision", &Space::disableInnerCollision},
     };
-    return callSetter(d, flags, name, args, defs) ||
-           invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, flags, name, args, defs) || invoke(static_cast<Device&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(Transform& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(Transform& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     static const TVectorSetters<Transform> vectors = {
         {"setLocalPos", &Transform::setLocalPos},
         {"setLocalRotation", &Transform::setLocalRotation},
     };
-    return callSetter(d, vectors, name, args, defs) ||
-           invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, vectors, name, args, defs) || invoke(static_cast<Device&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     float mass = 0;
     math::Vector3f size;
     if (name == "setBox" || name == "setBoxTotal") {
         calValue(args, defs, mass);
-        if (!calVector3f(nth(args, 1), defs, size)) fail("unknow " + name + " value.");
+        if (!calVector3f(nth(args, 1), defs, size))
+            fail("unknow " + name + " value.");
         if (name == "setBox") {
             d.setBox(mass, size);
         } else {
@@ -262,9 +261,11 @@ bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args,
         math::Vector3f pos, rot;
         calValue(args, defs, mass);
         calVector3f(nth(args, 1), defs, size);
-        if (nth(args, 4) == nullptr) return false;
+        if (nth(args, 4) == nullptr)
+            return false;
         calVector3f(nth(args, 4), defs, pos);
-        if (nth(args, 7) == nullptr) return false;
+        if (nth(args, 7) == nullptr)
+            return false;
         calVector3f(nth(args, 7), defs, rot);
         d.addBox(mass, size, pos, rot);
         return true;
@@ -272,19 +273,16 @@ bool RSGImporter::invoke(Body& d, const std::string& name, const sexp_t* args,
     return invoke(static_cast<Device&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(DragController& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(DragController& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     static const TFloatSetters<DragController> floats = {
         {"setAngularDrag", &DragController::setAngularDrag},
         {"setLinearDrag", &DragController::setLinearDrag},
     };
-    return callSetter(d, floats, name, args, defs) ||
-           invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, floats, name, args, defs) || invoke(static_cast<Device&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(ObjectState& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(ObjectState& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     if (name == "setID") {
         std::string id;
@@ -310,8 +308,7 @@ bool RSGImporter::invoke(collider::Collider& d, const std::string& name, const s
         d.addNotCollideWithColliderName(other, isAdd);
         return true;
     }
-    return callSetter(d, vectors, name, args, defs) ||
-           invoke(static_cast<Device&>(d), name, args, defs);
+    return callSetter(d, vectors, name, args, defs) || invoke(static_cast<Device&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(collider::BoxCollider& d, const std::string& name, const sexp_t* args,
@@ -324,8 +321,8 @@ bool RSGImporter::invoke(collider::BoxCollider& d, const std::string& name, cons
            invoke(static_cast<collider::Collider&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(collider::SphereCollider& d, const std::string& name,
-                         const sexp_t* args, const TDefinesMap& defs)
+bool RSGImporter::invoke(collider::SphereCollider& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
 {
     static const TFloatSetters<collider::SphereCollider> floats = {
         {"setRadius", &collider::SphereCollider::setRadius},
@@ -334,8 +331,8 @@ bool RSGImporter::invoke(collider::SphereCollider& d, const std::string& name,
            invoke(static_cast<collider::Collider&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(collider::CCylinderCollider& d, const std::string& name,
-                         const sexp_t* args, const TDefinesMap& defs)
+bool RSGImporter::invoke(collider::CCylinderCollider& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
 {
     if (name == "setParams") {
         float radius = 0, length = 0;
@@ -347,8 +344,8 @@ bool RSGImporter::invoke(collider::CCylinderCollider& d, const std::string& name
     return invoke(static_cast<collider::Collider&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(collider::ContactJointHandler& d, const std::string& name,
-                         const sexp_t* args, const TDefinesMap& defs)
+bool RSGImporter::invoke(collider::ContactJointHandler& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
 {
     static const TFlagSetters<collider::ContactJointHandler> flags = {
         {"setContactBounceMode", &collider::ContactJointHandler::setContactBounceMode},
@@ -367,12 +364,12 @@ bool RSGImporter::invoke(collider::ContactJointHandler& d, const std::string& na
            invoke(static_cast<Device&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(sensor::Sensor& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(sensor::Sensor& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     if (name == "setInterval") {
         int i = 0;
-        if (!calValue(args, defs, i)) fail("unknow setInterval value.");
+        if (!calValue(args, defs, i))
+            fail("unknow setInterval value.");
         d.setInterval(static_cast<unsigned>(i));
         return true;
     }
@@ -387,12 +384,11 @@ bool RSGImporter::invoke(sensor::VisionSensor& d, const std::string& name, const
         {"setStaticSenseAxis", &sensor::VisionSensor::setStaticSenseAxis},
         {"addNoise", &sensor::VisionSensor::addNoise},
     };
-    return callSetter(d, flags, name, args, defs) ||
-           invoke(static_cast<sensor::Sensor&>(d), name, args, defs);
+    return callSetter(d, flags, name, args, defs) || invoke(static_cast<sensor::Sensor&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(sensor::RestrictedVisionSensor& d, const std::string& name,
-                         const sexp_t* args, const TDefinesMap& defs)
+bool RSGImporter::invoke(sensor::RestrictedVisionSensor& d, const std::string& name, const sexp_t* args,
+                         const TDefinesMap& defs)
 {
     static const TFlagSetters<sensor::RestrictedVisionSensor> flags = {
         {"setSenseMyTrans", &sensor::RestrictedVisionSensor::setSenseMyTrans},
@@ -409,8 +405,7 @@ bool RSGImporter::invoke(sensor::RestrictedVisionSensor& d, const std::string& n
            invoke(static_cast<sensor::VisionSensor&>(d), name, args, defs);
 }
 
-bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t* args,
-                         const TDefinesMap& defs)
+bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t* args, const TDefinesMap& defs)
 {
     typedef void (joint::Joint::*TAxisSetter)(unsigned, float);
     static const std::map<std::string, TAxisSetter> axisSetters = {
@@ -453,7 +448,8 @@ bool RSGImporter::invoke(joint::Joint& d, const std::string& name, const sexp_t*
     if (setter != axisSetters.end()) {
         int axis = 0;
         float value = 0;
-        if (!calValue(args, defs, axis)) fail("unknow " + name + " value.");
+        if (!calValue(args, defs, axis))
+            fail("unknow " + name + " value.");
         calValue(nth(args, 1), defs, value);
         (d.*(setter->second))(static_cast<unsigned>(axis), value);
         return true;
@@ -475,7 +471,8 @@ bool RSGImporter::invoke(joint::HingeJoint& d, const std::string& name, const se
             d.setAxis(v);
         } else {
             int index = 0;
-            if (!calValue(args, defs, index)) return false;
+            if (!calValue(args, defs, index))
+                return false;
             d.setAxis(index);
         }
         return true;
@@ -490,8 +487,7 @@ bool RSGImporter::invoke(joint::UniversalJoint& d, const std::string& name, cons
         {"setAxis1", &joint::UniversalJoint::setAxis1},
         {"setAxis2", &joint::UniversalJoint::setAxis2},
     };
-    return callSetter(d, vectors, name, args, defs) ||
-           invoke(static_cast<joint::Joint&>(d), name, args, defs);
+    return callSetter(d, vectors, name, args, defs) || invoke(static_cast<joint::Joint&>(d), name, args, defs);
 }
 
 bool RSGImporter::invoke(joint::FixedJoint& d, const std::string& name, const sexp_t* args,

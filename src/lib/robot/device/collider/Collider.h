@@ -88,26 +88,17 @@ private:
 };
 
 class TransformCollider : public Collider
-{
-};
+{};
 
 class CollisionHandler : public Device
-{
-};
+{};
 
 class ContactJointHandler : public CollisionHandler
 {
 public:
     ContactJointHandler()
-        : mBounceMode(false),
-          mSlipMode(false),
-          mSoftERPMode(false),
-          mSoftCFMMode(false),
-          mBounceValue(0),
-          mMinBounceVel(0),
-          mSlip(0),
-          mSoftERP(0),
-          mSoftCFM(0)
+        : mBounceMode(false), mSlipMode(false), mSoftERPMode(false), mSoftCFMMode(false), mBounceValue(0),
+          mMinBounceVel(0), mSlip(0), mSoftERP(0), mSoftCFM(0)
     {
         mName = "ContactJointHandler";
     }

@@ -11,8 +11,7 @@ namespace device {
 namespace effector {
 
 class Effector : public Device
-{
-};
+{};
 
 class InitEffector : public Effector
 {
@@ -21,12 +20,10 @@ public:
 };
 
 class SingleMatInitEffector : public InitEffector
-{
-};
+{};
 
 class StaticMeshInitEffector : public InitEffector
-{
-};
+{};
 
 class BeamEffector : public Effector
 {
@@ -47,12 +44,10 @@ public:
 };
 
 class HingeJointEffector : public Effector
-{
-};
+{};
 
 class UniversalJointEffector : public Effector
-{
-};
+{};
 
 } // namespace effector
 } // namespace device

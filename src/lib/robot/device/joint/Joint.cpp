@@ -10,19 +10,9 @@ namespace device {
 namespace joint {
 
 Joint::DegreeOfFreedom::DegreeOfFreedom()
-    : id(0),
-      axis(0, 0, 0),
-      maxMotorForce(0),
-      lowStopDeg(0),
-      highStopDeg(0),
-      CFM(0),
-      stopCFM(0),
-      stopERP(0),
-      fudgeFactor(0),
-      bounce(0),
-      maxSpeed(0)
-{
-}
+    : id(0), axis(0, 0, 0), maxMotorForce(0), lowStopDeg(0), highStopDeg(0), CFM(0), stopCFM(0), stopERP(0),
+      fudgeFactor(0), bounce(0), maxSpeed(0)
+{}
 
 float Joint::DegreeOfFreedom::restricJointAngles(float ang) const
 {
@@ -33,52 +23,62 @@ Joint::Joint() : mAnchor(0, 0, 0) {}
 
 void Joint::setMaxMotorForce(unsigned axis, float f)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->maxMotorForce = f;
+    if (DegreeOfFreedom* d = record(axis))
+        d->maxMotorForce = f;
 }
 
 void Joint::setLowStopDeg(unsigned axis, float deg)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->lowStopDeg = deg;
+    if (DegreeOfFreedom* d = record(axis))
+        d->lowStopDeg = deg;
 }
 
 void Joint::setHighStopDeg(unsigned axis, float deg)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->highStopDeg = deg;
+    if (DegreeOfFreedom* d = record(axis))
+        d->highStopDeg = deg;
 }
 
 void Joint::setCFM(unsigned axis, float v)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->CFM = v;
+    if (DegreeOfFreedom* d = record(axis))
+        d->CFM = v;
 }
 
 void Joint::setStopCFM(unsigned axis, float v)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->stopCFM = v;
+    if (DegreeOfFreedom* d = record(axis))
+        d->stopCFM = v;
 }
 
 void Joint::setStopERP(unsigned axis, float v)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->stopERP = v;
+    if (DegreeOfFreedom* d = record(axis))
+        d->stopERP = v;
 }
 
 void Joint::setFudgeFactor(unsigned axis, float v)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->fudgeFactor = v;
+    if (DegreeOfFreedom* d = record(axis))
+        d->fudgeFactor = v;
 }
 
 void Joint::setBounce(unsigned axis, float v)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->bounce = v;
+    if (DegreeOfFreedom* d = record(axis))
+        d->bounce = v;
 }
 
 void Joint::setDegreeOfFreedomId(unsigned axis, unsigned id)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->id = id;
+    if (DegreeOfFreedom* d = record(axis))
+        d->id = id;
 }
 
 void Joint::setMaxSpeed(unsigned axis, float v)
 {
-    if (DegreeOfFreedom* d = record(axis)) d->maxSpeed = v;
+    if (DegreeOfFreedom* d = record(axis))
+        d->maxSpeed = v;
 }
 
 const Joint::DegreeOfFreedom& Joint::DOF(unsigned axis) const

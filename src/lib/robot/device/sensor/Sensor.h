@@ -41,24 +41,19 @@ public:
 };
 
 class GyroRateSensor : public Sensor
-{
-};
+{};
 
 class AccelerometerSensor : public Sensor
-{
-};
+{};
 
 class HingeJointSensor : public Sensor
-{
-};
+{};
 
 class UniversalJointSensor : public Sensor
-{
-};
+{};
 
 class ForceResistanceSensor : public Sensor
-{
-};
+{};
 
 class Camera : public Sensor
 {
@@ -70,11 +65,7 @@ class VisionSensor : public Sensor
 {
 public:
     VisionSensor()
-        : mSenseMyPos(false),
-          mSenseMyTrans(false),
-          mSenseLine(false),
-          mStaticSenseAxis(false),
-          mAddNoise(false)
+        : mSenseMyPos(false), mSenseMyTrans(false), mSenseLine(false), mStaticSenseAxis(false), mAddNoise(false)
     {
         mName = "VisionPerceptor";
     }
@@ -102,10 +93,7 @@ private:
 class RestrictedVisionSensor : public VisionSensor
 {
 public:
-    RestrictedVisionSensor() : mMaxHorizotalAngle(90), mMaxVerticalAngle(90)
-    {
-        mName = "RestrictedVisionSensor";
-    }
+    RestrictedVisionSensor() : mMaxHorizotalAngle(90), mMaxVerticalAngle(90) { mName = "RestrictedVisionSensor"; }
 
     void setViewCones(float hAngle, float vAngle)
     {
