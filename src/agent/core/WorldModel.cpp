@@ -85,6 +85,8 @@ void WorldModel::reset()
     mBallVelKnown = false;
     mTeammateGlobalPos.clear();
     mOpponentGlobalPos.clear();
+    mTeammateMemory.clear();
+    mOpponentMemory.clear();
     mOppClosestToMe = 0;
     mOppClosestToMeDist = 0.0f;
 

@@ -174,6 +174,9 @@ void WorldModel::updatePlayers()
     placePlayers(v->oppPolMap(), mOpponentGlobalPos);
     mOppFastestToBall = calFastestIdToBall(mOpponentGlobalPos, OPP_SPEED, mOppFastestToBallTime);
     mOppClosestToMe = calClosestIdToPosition(getMyOrigin(), mOpponentGlobalPos, mOppClosestToMeDist);
+
+    mTeammateMemory.see(mTeammateGlobalPos, mMyVisionMatrix, getSimTime());
+    mOpponentMemory.see(mOpponentGlobalPos, mMyVisionMatrix, getSimTime());
 }
 
 unsigned int WorldModel::calFastestIdToBall(const TPlayerPosMap& players, float speed, float& minTime,

@@ -28,6 +28,8 @@ void WorldModel::setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& 
 {
     mTeammateGlobalPos = ours;
     mOpponentGlobalPos = opps;
+    mTeammateMemory.see(ours, mMyVisionMatrix, getSimTime());
+    mOpponentMemory.see(opps, mMyVisionMatrix, getSimTime());
 }
 
 } // namespace core
