@@ -255,7 +255,7 @@ public:
     const TPlayerPosMap& getOurGlobalPos() const { return mTeammateGlobalPos; }
     const TPlayerPosMap& getOppGlobalPos() const { return mOpponentGlobalPos; }
     /**
-     * The team mates (our own entry included) and opponents seen lately:
+     * The team mates (without our own entry) and opponents seen lately:
      * those of the newest vision, and for a few seconds those it no longer
      * shows while their place is out of view (the walk's obstacles).
      */

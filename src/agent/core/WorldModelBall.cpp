@@ -175,7 +175,11 @@ void WorldModel::updatePlayers()
     mOppFastestToBall = calFastestIdToBall(mOpponentGlobalPos, OPP_SPEED, mOppFastestToBallTime);
     mOppClosestToMe = calClosestIdToPosition(getMyOrigin(), mOpponentGlobalPos, mOppClosestToMeDist);
 
-    mTeammateMemory.see(mTeammateGlobalPos, mMyVisionMatrix, getSimTime());
+    // the others only: an own entry kept under a number that changed would
+    // stand in the robot's own way
+    TPlayerPosMap mates = mTeammateGlobalPos;
+    mates.erase(getMyUnum());
+    mTeammateMemory.see(mates, mMyVisionMatrix, getSimTime());
     mOpponentMemory.see(mOpponentGlobalPos, mMyVisionMatrix, getSimTime());
 }
 

@@ -28,7 +28,9 @@ void WorldModel::setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& 
 {
     mTeammateGlobalPos = ours;
     mOpponentGlobalPos = opps;
-    mTeammateMemory.see(ours, mMyVisionMatrix, getSimTime());
+    TPlayerPosMap mates = ours;
+    mates.erase(getMyUnum());
+    mTeammateMemory.see(mates, mMyVisionMatrix, getSimTime());
     mOpponentMemory.see(opps, mMyVisionMatrix, getSimTime());
 }
 
