@@ -91,6 +91,18 @@ def summary(values):
             "p90": v[min(len(v) - 1, int(math.ceil(0.9 * len(v))) - 1)], "worst": v[-1]}
 
 
+def step_key(t):
+    """A simulation or game time as a whole number of 20 ms steps, for matching logs with frames."""
+    return int(round(t / 0.02))
+
+
+def read_estimates(text):
+    """Rows of a tab-separated table of numbers with a header line, as dicts."""
+    lines = text.splitlines()
+    cols = lines[0].split("\t")
+    return [dict(zip(cols, (float(v) for v in ln.split("\t")))) for ln in lines[1:] if ln]
+
+
 def angle_diff(a, b):
     """|a - b| in degrees, wrapped into [0, 180]."""
     d = (a - b + 180.0) % 360.0 - 180.0
@@ -432,6 +444,15 @@ class Truth:
         """(pos, heading) of that robot in the newest frame, or None."""
         f = self.latest()
         return f.agent(team, unum) if f else None
+
+    def is_on_spot(self, unum, spot, team="Left", within=0.1):
+        """True when that robot stands (x, y) within `within` metres of spot in the newest frame."""
+        a = self.agent(team, unum)
+        return bool(a) and math.hypot(a[0][0] - spot[0], a[0][1] - spot[1]) < within
+
+    def wait_on_spot(self, unum, spot, timeout, team="Left"):
+        """Waits until that robot stands on spot (its beam spot, say)."""
+        wait_until(lambda: self.is_on_spot(unum, spot, team), timeout, "player %d on its beam spot" % unum)
 
     def wait_frames(self, n, timeout):
         """Waits until n more frames have arrived."""

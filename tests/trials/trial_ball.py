@@ -32,19 +32,6 @@ def options(ap):
     ap.add_argument("--play-seconds", type=float, default=PLAY_SECONDS)
 
 
-def step_key(t):
-    return int(round(t / 0.02))
-
-
-def read_estimates(text):
-    lines = text.splitlines()
-    cols = lines[0].split("\t")
-    rows = []
-    for ln in lines[1:]:
-        rows.append(dict(zip(cols, (float(v) for v in ln.split("\t")))))
-    return rows
-
-
 def ball_trial(run):
     rng = random.Random(run.seed)
     play = run.cfg.args.play_seconds
@@ -55,10 +42,7 @@ def ball_trial(run):
     truth = run.truth()
     agent = run.start_agent(UNUM, TEAM, extra=["-o"])
 
-    def on_spot():
-        a = truth.agent("Left", UNUM)
-        return a and math.hypot(a[0][0] - SPOT[0], a[0][1] - SPOT[1]) < 0.1
-    st.wait_until(on_spot, 30 * run.slow, "player %d on its beam spot" % UNUM)
+    truth.wait_on_spot(UNUM, SPOT, 30 * run.slow)
 
     truth.play_mode("PlayOn")
     st.wait_until(lambda: truth.latest().play_mode == "PlayOn" and truth.latest().time > 0,
@@ -100,18 +84,18 @@ def ball_trial(run):
     with open(run.path("estimates.tsv"), "w") as out:
         out.write(r.stdout)
     st.check(r.returncode == 0, "replay failed (%d): %s" % (r.returncode, r.stderr.strip()[:300]))
-    est = read_estimates(r.stdout)
+    est = st.read_estimates(r.stdout)
 
     frames = {}
     for f in truth.frames():
         if f.play_mode == "PlayOn" and f.time and f.time > 0 and f.agent("Left", UNUM) and f.ball:
-            frames.setdefault(step_key(f.time), f)
+            frames.setdefault(st.step_key(f.time), f)
     torso, torso_z, heading, ball, ball_settled = [], [], [], [], []
     fell = False
     for e in est:
         if e["game_time"] <= start or e["game_time"] > start + play:
             continue
-        f = frames.get(step_key(e["game_time"]))
+        f = frames.get(st.step_key(e["game_time"]))
         if f is None:
             continue
         (tx, ty, tz), th = f.agent("Left", UNUM)

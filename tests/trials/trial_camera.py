@@ -55,10 +55,7 @@ def camera(run):
     prog = ml.start_trial_program(run, srv, UNUM, ["camera"], seconds=120)
     log = run.path("cycles.tsv")
 
-    def on_spot():
-        a = truth.agent("Left", UNUM)
-        return a and math.hypot(a[0][0] - SPOT[0], a[0][1] - SPOT[1]) < 0.1
-    st.wait_until(on_spot, 30 * run.slow, "player %d on its beam spot" % UNUM)
+    truth.wait_on_spot(UNUM, SPOT, 30 * run.slow)
     truth.play_mode("PlayOn")
     st.wait_until(lambda: truth.latest().play_mode == "PlayOn" and truth.latest().time > 0.5,
                   10 * run.slow, "PlayOn with the game time running")

@@ -43,16 +43,6 @@ def options(ap):
     ap.add_argument("--spot-seconds", type=float, default=SPOT_SECONDS)
 
 
-def step_key(t):
-    return int(round(t / 0.02))
-
-
-def read_estimates(text):
-    lines = text.splitlines()
-    cols = lines[0].split("\t")
-    return [dict(zip(cols, (float(v) for v in ln.split("\t")))) for ln in lines[1:] if ln]
-
-
 def percentiles(values):
     v = sorted(values)
     if not v:
@@ -109,8 +99,7 @@ def headscan(run):
                                                "--log", log, "--beam"] + ["%g" % v for v in SPOTS[0]])
 
     def near(spot):
-        a = truth.agent("Left", UNUM)
-        return a and math.hypot(a[0][0] - spot[0], a[0][1] - spot[1]) < 0.15
+        return truth.is_on_spot(UNUM, spot, within=0.15)
     st.wait_until(lambda: near(SPOTS[0]), 30 * run.slow, "the player on its beam spot")
 
     truth.kick_off("Left")
@@ -152,13 +141,13 @@ def headscan(run):
         out.write(r.stdout)
     st.check(r.returncode == 0, "replay failed (%d): %s" % (r.returncode, r.stderr.strip()[:300]))
     st.check("nan" not in r.stdout.lower() and "inf" not in r.stdout.lower(), "an estimate is not a number")
-    est = read_estimates(r.stdout)
+    est = st.read_estimates(r.stdout)
 
     frames = {}
     for f in frames_seen:
         a = f.agent("Left", UNUM)
         if f.play_mode == "PlayOn" and f.time and f.time > 0 and a and f.ball:
-            frames.setdefault(step_key(f.time), (tuple(a[0]), a[1], tuple(f.ball)))
+            frames.setdefault(st.step_key(f.time), (tuple(a[0]), a[1], tuple(f.ball)))
 
     # the carries as the truth shows them: from just after the last frame
     # before a jump
@@ -182,7 +171,7 @@ def headscan(run):
         localised = localised or e["flags"] >= 2
         if not localised or t <= start or t > start + len(SPOTS) * spot_seconds:
             continue
-        at = truth_at(frames, step_key(t))
+        at = truth_at(frames, st.step_key(t))
         if at is None:
             continue
         (tx, ty, _), th, b = at

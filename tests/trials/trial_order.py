@@ -45,8 +45,7 @@ def order(run):
     agents = {}
 
     def on_spot(u):
-        a = truth.agent("Left", u)
-        return a and math.hypot(a[0][0] - SPOTS[u][0], a[0][1] - SPOTS[u][1]) < 0.1
+        return truth.is_on_spot(u, SPOTS[u])
     # one after the other: robots created at the same moment meet at the creation point
     on_spot_at = {}
     for u in SPOTS:

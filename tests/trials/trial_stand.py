@@ -38,10 +38,7 @@ def stand(run):
     truth = run.truth()
     agent = run.start_agent(UNUM, TEAM, cwd=REPO)
 
-    def on_spot():
-        a = truth.agent("Left", UNUM)
-        return a and math.hypot(a[0][0] - SPOT[0], a[0][1] - SPOT[1]) < 0.1
-    st.wait_until(on_spot, 30 * run.slow, "player %d on its beam spot" % UNUM)
+    truth.wait_on_spot(UNUM, SPOT, 30 * run.slow)
     # the first frame on the spot, not the one the poll saw: on a slow machine the
     # poll can wake after the upright moment has passed
     beamed = truth.count() - 1

@@ -20,17 +20,10 @@ using robot::humanoid::Humanoid;
 
 namespace {
 
-const Humanoid* model()
-{
-    if (!robot::Robot::hasSingleton())
-        return nullptr;
-    return dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
-}
-
 /// the joint id of a joint sensor name; -1 without a model or for an unknown name
 int jointId(const char* name)
 {
-    const Humanoid* m = model();
+    const Humanoid* m = Humanoid::loaded();
     return m ? m->getJointSensorId(name) : -1;
 }
 
@@ -43,7 +36,7 @@ bool finite(float x)
 
 AngDeg Timing::turn(unsigned int jid, AngDeg a, AngDeg b)
 {
-    if (const Humanoid* m = model())
+    if (const Humanoid* m = Humanoid::loaded())
         return m->calJointTurnAngle(jid, a, b);
     return math::normalizeAngle(b - a);
 }
@@ -215,7 +208,7 @@ boost::shared_ptr<JointAction> ArmMotion::control(boost::shared_ptr<JointAction>
 boost::shared_ptr<JointAction> ArmMotion::control() const
 {
     boost::shared_ptr<JointAction> ja(new JointAction());
-    const Humanoid* m = model();
+    const Humanoid* m = Humanoid::loaded();
     if (m == nullptr)
         return ja;
     const core::WorldModel& wm = core::WorldModel::GetSingleton();

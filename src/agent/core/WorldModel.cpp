@@ -328,9 +328,7 @@ Vector3f WorldModel::addPrePolG2R()
 
 const robot::humanoid::Humanoid* WorldModel::humanoid() const
 {
-    if (!robot::Robot::hasSingleton())
-        return nullptr;
-    return dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
+    return robot::humanoid::Humanoid::loaded();
 }
 
 } // namespace core

@@ -22,15 +22,6 @@ namespace perception {
 
 namespace {
 
-/// the robot model when one is built; it knows the joints' stops and the
-/// number of degrees of freedom
-const robot::humanoid::Humanoid* builtModel()
-{
-    if (!robot::Robot::hasSingleton())
-        return nullptr;
-    return dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
-}
-
 /// the joint sensor names of the robot, as installed for the perceptors
 const core::BodyNames::TSensorNameIdMap& jointSensors()
 {
@@ -272,7 +263,7 @@ bool JointPerception::predict(const action::JointAction& jact, float t)
             targets[it->first] = speed * t + it->second.angle();
     }
     TJointAngleMap restricted = targets;
-    if (const robot::humanoid::Humanoid* model = builtModel())
+    if (const robot::humanoid::Humanoid* model = robot::humanoid::Humanoid::loaded())
         model->restricJointAngles(restricted);
 
     for (TJointMap::iterator it = mJointMap.begin(); it != mJointMap.end(); ++it) {
@@ -307,7 +298,7 @@ void JointPerception::exchange()
 void JointPerception::zero()
 {
     unsigned int dof = 0;
-    if (const robot::humanoid::Humanoid* model = builtModel()) {
+    if (const robot::humanoid::Humanoid* model = robot::humanoid::Humanoid::loaded()) {
         dof = model->degreeOfFreedom();
     } else {
         // without a built model, every id that a joint sensor has

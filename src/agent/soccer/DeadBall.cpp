@@ -63,6 +63,24 @@ bool isHeld(const Vector3f& p)
     return !(p.x() == illegal.x() && p.y() == illegal.y() && p.z() == illegal.z());
 }
 
+/** The numbered attackers and defenders keep their own role's play at every dead ball. */
+bool hasNumberedRole(F::PlayerType type)
+{
+    switch (type) {
+    case F::PT_ATTACKER_9:
+    case F::PT_ATTACKER_8:
+    case F::PT_ATTACKER_7:
+    case F::PT_ATTACKER_6:
+    case F::PT_ATTACKER_5:
+    case F::PT_DEFENDER_4:
+    case F::PT_DEFENDER_3:
+    case F::PT_DEFENDER_2:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- our dead ball ------------------------------------------------------------------
@@ -77,7 +95,10 @@ Player::TActionPtr TeamPlayer::playOurDeadBall()
             mIsPassing = false;
     }
 
-    switch (myFormation().type) {
+    const PlayerType type = myFormation().type;
+    if (hasNumberedRole(type))
+        return (this->*roleBehaviour(type))();
+    switch (type) {
     case F::PT_GOALKEEPER:
         return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
     case F::PT_DEFENDER_CENTRAL:
@@ -91,22 +112,6 @@ Player::TActionPtr TeamPlayer::playOurDeadBall()
         return attackerWingBehaviour();
     case F::PT_ATTACKER_CENTRAL:
         return deadBallKicker();
-    case F::PT_ATTACKER_9:
-        return attacker9Behaviour();
-    case F::PT_ATTACKER_8:
-        return attacker8Behaviour();
-    case F::PT_ATTACKER_7:
-        return attacker7Behaviour();
-    case F::PT_ATTACKER_6:
-        return attacker6Behaviour();
-    case F::PT_ATTACKER_5:
-        return attacker5Behaviour();
-    case F::PT_DEFENDER_4:
-        return defender4Behaviour();
-    case F::PT_DEFENDER_3:
-        return defender3Behaviour();
-    case F::PT_DEFENDER_2:
-        return defender2Behaviour();
     default: // the midfield sweeper and wing, the joystick, PT_NULL and anything else
         return playPlayOn();
     }
@@ -182,25 +187,12 @@ Player::TActionPtr TeamPlayer::deadBallKicker()
 
 Player::TActionPtr TeamPlayer::playOppDeadBall()
 {
-    switch (myFormation().type) {
+    const PlayerType type = myFormation().type;
+    if (hasNumberedRole(type))
+        return (this->*roleBehaviour(type))();
+    switch (type) {
     case F::PT_GOALKEEPER:
         return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
-    case F::PT_ATTACKER_9:
-        return attacker9Behaviour();
-    case F::PT_ATTACKER_8:
-        return attacker8Behaviour();
-    case F::PT_ATTACKER_7:
-        return attacker7Behaviour();
-    case F::PT_ATTACKER_6:
-        return attacker6Behaviour();
-    case F::PT_ATTACKER_5:
-        return attacker5Behaviour();
-    case F::PT_DEFENDER_4:
-        return defender4Behaviour();
-    case F::PT_DEFENDER_3:
-        return defender3Behaviour();
-    case F::PT_DEFENDER_2:
-        return defender2Behaviour();
     default:
         if (wm().amIFastestToBallOfOurTeam()) {
             // goal-side of the ball, facing it

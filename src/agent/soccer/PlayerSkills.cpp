@@ -109,6 +109,14 @@ float yOnLine(const Vector2f& pos, float x, AngDeg a, float fallback)
     return std::isfinite(y) ? y : fallback;
 }
 
+/** A kick running on @p root is finished first: its action, or null when none runs or it has nothing to do. */
+Player::TActionPtr finishRunningKick(task::Task& root)
+{
+    if (boost::dynamic_pointer_cast<task::BasicKick>(root.getFirstSubTask()) && !wm().isGameStateChanged())
+        return root.perform();
+    return Player::TActionPtr();
+}
+
 } // namespace
 
 // ---- walking ----------------------------------------------------------------
@@ -239,13 +247,9 @@ float Player::calKickHeight(const Vector2f& target, const Vector2f& ballPos, tas
 
 Player::TActionPtr Player::kickTo(const Vector2f& goal, bool maxForce, bool walkSlow)
 {
-    TActionPtr act;
-    // a running kick is finished first
-    if (boost::dynamic_pointer_cast<task::BasicKick>(mTask.getFirstSubTask()) && !wm().isGameStateChanged()) {
-        act = mTask.perform();
-        if (act)
-            return act;
-    }
+    TActionPtr act = finishRunningKick(mTask);
+    if (act)
+        return act;
     boost::shared_ptr<task::BasicKick> kick = chooseKickType(goal, maxForce);
     task::KickParameter p = kick->calKickParameter();
     if (kick->getKickType() == 1.0f)
@@ -266,12 +270,9 @@ Player::TActionPtr Player::kickTo(const Vector2f& goal, bool maxForce, bool walk
 
 Player::TActionPtr Player::kickToTT(const Vector2f& goal, bool maxForce, bool walkSlow)
 {
-    TActionPtr act;
-    if (boost::dynamic_pointer_cast<task::BasicKick>(mTask.getFirstSubTask()) && !wm().isGameStateChanged()) {
-        act = mTask.perform();
-        if (act)
-            return act;
-    }
+    TActionPtr act = finishRunningKick(mTask);
+    if (act)
+        return act;
     boost::shared_ptr<task::BasicKick> kick = chooseKickType(goal, maxForce);
     task::KickParameter p = kick->calKickParameter();
     const Vector2f me = wm().getMyOrigin2D();

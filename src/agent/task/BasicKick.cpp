@@ -25,13 +25,6 @@ BasicKick::TDurationDist BasicKick::mDurationDist;
 
 namespace {
 
-const Humanoid* model()
-{
-    if (!robot::Robot::hasSingleton())
-        return nullptr;
-    return dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
-}
-
 controller::FixedAngleTrace& engine()
 {
     return controller::FixedAngleTrace::GetSingleton();
@@ -55,7 +48,7 @@ BasicKick::BasicKick(const Vector2f& target, const Vector2f& movePos, float bias
       mBiasAngle(biasAngle), mSquatDuration(0.6f), mSwingFootHoldTime(0.04f), mBallPos2D(ball_unset, ball_unset),
       kickType(0.0f)
 {
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     const float w = h ? h->getHalfFeetWidth() : 0.0f;
     const float height = bodyHeight();
     // over the supporting foot: the right one (+x) for a left-leg kick
@@ -184,7 +177,7 @@ BasicKick::TJointAngleMap BasicKick::framePose(const std::string& frame) const
 TransMatrixf BasicKick::kickFootFor(const TJointAngleMap& angles, TransMatrixf* body) const
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     TransMatrixf foot;
     foot.identity();
     if (body)
@@ -208,7 +201,7 @@ TransMatrixf BasicKick::kickFootFor(const TJointAngleMap& angles, TransMatrixf* 
 boost::shared_ptr<action::Action> BasicKick::amendAccJointPose(float t)
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     TJointAngleMap pose = framePose(mAccTask);
     if (h && !pose.empty()) {
         TransMatrixf body;
@@ -265,7 +258,7 @@ boost::shared_ptr<action::Action> BasicKick::amendBaituiJointPose(float t)
 boost::shared_ptr<action::Action> BasicKick::amendBaituiJointPose2(float t)
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     TJointAngleMap pose = framePose(mBaituiTask);
     if (h && !pose.empty()) {
         TransMatrixf body;

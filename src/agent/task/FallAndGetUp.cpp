@@ -94,258 +94,132 @@ boost::shared_ptr<action::Action> checkRise(const RiseChecks& c, float startTime
 
 } // namespace
 
+// ---- playing one chain ----
+
+ChainTask::ChainTask(Task* primary, const std::string& chain, bool terminable)
+    : Task(-1.0f, primary), mTerminable(terminable)
+{
+    if (!chain.empty())
+        setChain(chain);
+}
+
+void ChainTask::setChain(const std::string& chain)
+{
+    mTaskName = chain;
+    mDuration = chainTime(mTaskName);
+}
+
+boost::shared_ptr<action::Action> ChainTask::perform()
+{
+    return play(mStartTime, mTaskName);
+}
+
 // ---- controlled falls to a side ----
 
-LeftFallToLie::LeftFallToLie(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName(stance_chain)
-{
-    mDuration = chainTime(mTaskName);
-}
-bool LeftFallToLie::isTerminable() const
-{
-    return mTerminable;
-}
-bool LeftFallToLie::isDone() const
-{
-    return isDoneByTime();
-}
-boost::shared_ptr<action::Action> LeftFallToLie::perform()
-{
-    return play(mStartTime, mTaskName);
-}
-bool LeftFallToLie::isDoneByTime() const
-{
-    return isTimeOut();
-}
-bool LeftFallToLie::isDoneByAng() const
+bool SideFallTask::isDoneByAng() const
 {
     return onTheBack();
 }
 
-RightFallToLie::RightFallToLie(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName(stance_chain)
+LeftFallToLie::LeftFallToLie(Task* primary) : SideFallTask(primary, stance_chain) {}
+RightFallToLie::RightFallToLie(Task* primary) : SideFallTask(primary, stance_chain) {}
+LeftFallToDive::LeftFallToDive(Task* primary) : SideFallTask(primary, "LFTLP") {}
+RightFallToDive::RightFallToDive(Task* primary) : SideFallTask(primary, "RFTLP") {}
+
+// ---- getting up ----
+
+GetUpTask::GetUpTask(Task* primary, const char* startPose, float tolerance)
+    : ChainTask(primary), mStartPose(startPose), mStartTolerance(tolerance)
 {
-    mDuration = chainTime(mTaskName);
 }
-bool RightFallToLie::isTerminable() const
+
+bool GetUpTask::isTerminable() const
 {
+    if (mTaskName == mStartPose)
+        return poseReached(mStartPose, mStartTolerance);
     return mTerminable;
 }
-bool RightFallToLie::isDone() const
-{
-    return isDoneByTime();
-}
-boost::shared_ptr<action::Action> RightFallToLie::perform()
-{
-    return play(mStartTime, mTaskName);
-}
-bool RightFallToLie::isDoneByTime() const
-{
-    return isTimeOut();
-}
-bool RightFallToLie::isDoneByAng() const
-{
-    return onTheBack();
-}
 
-LeftFallToDive::LeftFallToDive(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName("LFTLP")
-{
-    mDuration = chainTime(mTaskName);
-}
-bool LeftFallToDive::isTerminable() const
-{
-    return mTerminable;
-}
-bool LeftFallToDive::isDone() const
-{
-    return isDoneByTime();
-}
-boost::shared_ptr<action::Action> LeftFallToDive::perform()
-{
-    return play(mStartTime, mTaskName);
-}
-bool LeftFallToDive::isDoneByTime() const
-{
-    return isTimeOut();
-}
-bool LeftFallToDive::isDoneByAng() const
-{
-    return onTheBack();
-}
-
-RightFallToDive::RightFallToDive(Task* primary) : Task(-1.0f, primary), mTerminable(false), mTaskName("RFTLP")
-{
-    mDuration = chainTime(mTaskName);
-}
-bool RightFallToDive::isTerminable() const
-{
-    return mTerminable;
-}
-bool RightFallToDive::isDone() const
-{
-    return isDoneByTime();
-}
-boost::shared_ptr<action::Action> RightFallToDive::perform()
-{
-    return play(mStartTime, mTaskName);
-}
-bool RightFallToDive::isDoneByTime() const
-{
-    return isTimeOut();
-}
-bool RightFallToDive::isDoneByAng() const
-{
-    return onTheBack();
-}
-
-// ---- getting up from the back ----
-
-const float GetUpFromLie::start_pose_tolerance = 1.0f;
-float GetUpFromLie::changeSteps_houqi = 0.0f;
-
-GetUpFromLie::GetUpFromLie(Task* primary) : Task(-1.0f, primary), mTerminable(false)
-{
-    if (poseReached("houqi_kt_init", start_pose_tolerance)) {
-        mTaskName = "houqi_kt_start";
-        changeSteps_houqi = 0.0f;
-    } else if (changeSteps_houqi > 2.0f) {
-        mTaskName = "houqi_kt_init_2";
-        changeSteps_houqi = 0.0f;
-    } else {
-        mTaskName = "houqi_kt_init";
-        changeSteps_houqi += 1.0f;
-    }
-    mDuration = chainTime(mTaskName);
-}
-
-bool GetUpFromLie::isTerminable() const
-{
-    if (mTaskName == "houqi_kt_init")
-        return poseReached("houqi_kt_init", start_pose_tolerance);
-    return mTerminable;
-}
-bool GetUpFromLie::isDone() const
-{
-    return isDoneByTime();
-}
-boost::shared_ptr<action::Action> GetUpFromLie::perform()
-{
-    return play(mStartTime, mTaskName);
-}
-bool GetUpFromLie::isDoneByTime() const
-{
-    return isTimeOut();
-}
-bool GetUpFromLie::isDoneByAng() const
+bool GetUpTask::isDoneByAng() const
 {
     return upright();
 }
-bool GetUpFromLie::isGetUpFailed() const
+
+bool GetUpTask::isGetUpFailed() const
 {
     return isDoneByTime() && !isDoneByAng();
 }
 
-// ---- getting up from the front ----
+// from the back
+
+const float GetUpFromLie::start_pose_tolerance = 1.0f;
+float GetUpFromLie::changeSteps_houqi = 0.0f;
+
+GetUpFromLie::GetUpFromLie(Task* primary) : GetUpTask(primary, "houqi_kt_init", start_pose_tolerance)
+{
+    if (poseReached("houqi_kt_init", start_pose_tolerance)) {
+        setChain("houqi_kt_start");
+        changeSteps_houqi = 0.0f;
+    } else if (changeSteps_houqi > 2.0f) {
+        setChain("houqi_kt_init_2");
+        changeSteps_houqi = 0.0f;
+    } else {
+        setChain("houqi_kt_init");
+        changeSteps_houqi += 1.0f;
+    }
+}
+
+// from the front
 
 const float GetUpFromDive::start_pose_tolerance = 7.0f;
 const float GetUpFromDive::dived_pose_tolerance = 10.0f;
 float GetUpFromDive::changeSteps_qianqi = 0.0f;
 
-GetUpFromDive::GetUpFromDive(Task* primary) : Task(-1.0f, primary), mTerminable(false)
+GetUpFromDive::GetUpFromDive(Task* primary) : GetUpTask(primary, "qianqi_kt_init", start_pose_tolerance)
 {
     if (poseReached("pituipq", dived_pose_tolerance)) {
-        mTaskName = "qianqi_kt_init_fall_dive";
+        setChain("qianqi_kt_init_fall_dive");
         changeSteps_qianqi = 0.0f;
     } else {
         const bool ready = poseReached("qianqi_kt_init", start_pose_tolerance);
         if (ready || changeSteps_qianqi > 2.0f) {
-            mTaskName = ready ? "qianqi_kt_start_init" : "pushup_kt_init";
+            setChain(ready ? "qianqi_kt_start_init" : "pushup_kt_init");
             changeSteps_qianqi = 0.0f;
         } else {
-            mTaskName = "qianqi_kt_init";
+            setChain("qianqi_kt_init");
             changeSteps_qianqi += 1.0f;
         }
     }
-    mDuration = chainTime(mTaskName);
-}
-
-bool GetUpFromDive::isTerminable() const
-{
-    if (mTaskName == "qianqi_kt_init")
-        return poseReached("qianqi_kt_init", start_pose_tolerance);
-    return mTerminable;
-}
-bool GetUpFromDive::isDone() const
-{
-    return isDoneByTime();
-}
-boost::shared_ptr<action::Action> GetUpFromDive::perform()
-{
-    return play(mStartTime, mTaskName);
-}
-bool GetUpFromDive::isDoneByTime() const
-{
-    return isTimeOut();
-}
-bool GetUpFromDive::isDoneByAng() const
-{
-    return upright();
-}
-bool GetUpFromDive::isGetUpFailed() const
-{
-    return isDoneByTime() && !isDoneByAng();
 }
 
 // ---- the variants the agent does not start ----
 
 PushUpPre::PushUpPre(Task* primary, KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
-    : Task(-1.0f, primary)
+    : ChainTask(primary)
 {
     const float neck = wm().lastPerception().joints().jointAng(0);
     if (std::fabs(neck - 165.0f) < 20.0f) {
-        taskName_ = "push-upPrepared0.0";
-        mTerminable = false;
+        setChain("push-upPrepared0.0");
     } else if (wm().getMyGlobalPos().z() < 0.8f && std::fabs(neck - 115.0f) > 30.0f) {
-        taskName_ = "push-upNotReady0.0";
-        mTerminable = false;
+        setChain("push-upNotReady0.0");
     } else {
-        taskName_ = "push-upPrepared0.1";
+        setChain("push-upPrepared0.1");
         mTerminable = true;
     }
-    mDuration = chainTime(taskName_);
-}
-bool PushUpPre::isTerminable() const
-{
-    return mTerminable;
-}
-bool PushUpPre::isDone() const
-{
-    return isTimeOut();
-}
-boost::shared_ptr<action::Action> PushUpPre::perform()
-{
-    return play(mStartTime, taskName_);
 }
 bool PushUpPre::shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState)
 {
     return current == KeepBalance::DIVING_STATE || current == KeepBalance::DIVED_STATE;
 }
 
-PushUpDirectly::PushUpDirectly(Task* primary) : Task(-1.0f, primary), bufferTime(0.0f)
+PushUpDirectly::PushUpDirectly(Task* primary) : ChainTask(primary), bufferTime(0.0f)
 {
     if (isNotReady())
-        mTaskName = "push-upNotReady0.0";
+        setChain("push-upNotReady0.0");
     else if (wm().getJointTrans(0).p().z() > 2.0f)
-        mTaskName = "LRRolled";
+        setChain("LRRolled");
     else
-        mTaskName = "push-upPrepared1.0";
-    mDuration = chainTime(mTaskName);
-}
-bool PushUpDirectly::isTerminable() const
-{
-    return false;
-}
-bool PushUpDirectly::isDone() const
-{
-    return isTimeOut();
+        setChain("push-upPrepared1.0");
 }
 bool PushUpDirectly::isNotReady() const
 {
@@ -361,7 +235,7 @@ boost::shared_ptr<action::Action> PushUpDirectly::perform()
         if (a)
             return a;
     }
-    return play(mStartTime, mTaskName);
+    return ChainTask::perform();
 }
 bool PushUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
 {
@@ -369,47 +243,21 @@ bool PushUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBa
 }
 
 MantodeaUpPre::MantodeaUpPre(Task* primary, KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
-    : Task(-1.0f, primary)
+    : ChainTask(primary)
 {
     if (poseReached("push-upPrepared0.1", 30.0f)) {
-        taskName_ = "mantodea_lied0";
-        mTerminable = false;
+        setChain("mantodea_lied0");
     } else {
-        taskName_ = "mantodea_lied1";
+        setChain("mantodea_lied1");
         mTerminable = true;
     }
-    mDuration = chainTime(taskName_);
-}
-bool MantodeaUpPre::isTerminable() const
-{
-    return mTerminable;
-}
-bool MantodeaUpPre::isDone() const
-{
-    return isTimeOut();
-}
-boost::shared_ptr<action::Action> MantodeaUpPre::perform()
-{
-    return play(mStartTime, taskName_);
 }
 bool MantodeaUpPre::shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState)
 {
     return current == KeepBalance::LYING_STATE || current == KeepBalance::LIED_STATE;
 }
 
-MantodeaUpDirectly::MantodeaUpDirectly(Task* primary)
-    : Task(-1.0f, primary), mTaskName("mantodea_lied2"), bufferTime(0.0f)
-{
-    mDuration = chainTime(mTaskName);
-}
-bool MantodeaUpDirectly::isTerminable() const
-{
-    return false;
-}
-bool MantodeaUpDirectly::isDone() const
-{
-    return isTimeOut();
-}
+MantodeaUpDirectly::MantodeaUpDirectly(Task* primary) : ChainTask(primary, "mantodea_lied2"), bufferTime(0.0f) {}
 boost::shared_ptr<action::Action> MantodeaUpDirectly::perform()
 {
     if (mStartTime < 0.0f)
@@ -418,49 +266,19 @@ boost::shared_ptr<action::Action> MantodeaUpDirectly::perform()
     boost::shared_ptr<action::Action> a = checkRise(checks, mStartTime, mDuration, bufferTime);
     if (a)
         return a;
-    return play(mStartTime, mTaskName);
+    return ChainTask::perform();
 }
 bool MantodeaUpDirectly::shouldDo(KeepBalance::KeepBalanceState, KeepBalance::KeepBalanceState)
 {
     return false;
 }
 
-Roll::Roll(Task* primary) : Task(-1.0f, primary)
-{
-    mDuration = chainTime("LRRolled");
-}
-bool Roll::isTerminable() const
-{
-    return false;
-}
-bool Roll::isDone() const
-{
-    return isTimeOut();
-}
-boost::shared_ptr<action::Action> Roll::perform()
-{
-    return play(mStartTime, "LRRolled");
-}
+Roll::Roll(Task* primary) : ChainTask(primary, "LRRolled") {}
 bool Roll::shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState)
 {
     return current == KeepBalance::LEFTFALL_STATE;
 }
 
-ShakeBody::ShakeBody(Task* primary) : Task(-1.0f, primary)
-{
-    mDuration = chainTime("wriggle");
-}
-bool ShakeBody::isTerminable() const
-{
-    return false;
-}
-bool ShakeBody::isDone() const
-{
-    return isTimeOut();
-}
-boost::shared_ptr<action::Action> ShakeBody::perform()
-{
-    return play(mStartTime, "wriggle");
-}
+ShakeBody::ShakeBody(Task* primary) : ChainTask(primary, "wriggle") {}
 
 } // namespace task

@@ -28,93 +28,100 @@
 
 namespace task {
 
+/**
+ * A task that plays one key-frame chain, named when it is built, for
+ * exactly as long as that chain lasts; it takes the body over from any
+ * other chain. The shared ground of every fall and get-up below.
+ */
+class ChainTask : public Task
+{
+public:
+    bool isTerminable() const override { return mTerminable; }
+    bool isDone() const override { return isTimeOut(); }
+    boost::shared_ptr<action::Action> perform() override;
+    /** The chain has played through. */
+    virtual bool isDoneByTime() const { return isTimeOut(); }
+    const std::string& taskName() const { return mTaskName; }
+
+protected:
+    explicit ChainTask(Task* primary, const std::string& chain = std::string(), bool terminable = false);
+    /** Names the chain to play and takes its time as the task's duration. */
+    void setChain(const std::string& chain);
+
+    bool mTerminable;
+    std::string mTaskName;
+};
+
+/** Controlled fall from a fall to a side: plays its chain and is done by the chain's time. */
+class SideFallTask : public ChainTask
+{
+public:
+    /** Lying on the back: body angle x above 70 with |y| below 10. */
+    virtual bool isDoneByAng() const;
+
+protected:
+    SideFallTask(Task* primary, const char* chain) : ChainTask(primary, chain) {}
+};
+
 /** Controlled fall from a left-side fall: the stance, ending on the back. */
-class LeftFallToLie : public Task
+class LeftFallToLie : public SideFallTask
 {
 public:
     explicit LeftFallToLie(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
-    virtual bool isDoneByTime() const;
-    /** Lying on the back: body angle x above 70 with |y| below 10. */
-    virtual bool isDoneByAng() const;
-    const std::string& taskName() const { return mTaskName; }
-
-private:
-    bool mTerminable;
-    std::string mTaskName;
 };
 
 /** Controlled fall from a right-side fall: the stance, ending on the back. */
-class RightFallToLie : public Task
+class RightFallToLie : public SideFallTask
 {
 public:
     explicit RightFallToLie(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
-    virtual bool isDoneByTime() const;
-    virtual bool isDoneByAng() const;
-    const std::string& taskName() const { return mTaskName; }
-
-private:
-    bool mTerminable;
-    std::string mTaskName;
 };
 
 /** Controlled fall from a left-side fall onto the front ("LFTLP"). */
-class LeftFallToDive : public Task
+class LeftFallToDive : public SideFallTask
 {
 public:
     explicit LeftFallToDive(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
-    virtual bool isDoneByTime() const;
-    virtual bool isDoneByAng() const;
-    const std::string& taskName() const { return mTaskName; }
-
-private:
-    bool mTerminable;
-    std::string mTaskName;
 };
 
 /** Controlled fall from a right-side fall onto the front ("RFTLP"). */
-class RightFallToDive : public Task
+class RightFallToDive : public SideFallTask
 {
 public:
     explicit RightFallToDive(Task* primary);
+};
+
+/**
+ * The two-stage get-up: while its chain is the one that brings the body
+ * into the start pose, the task may be cut off as soon as that pose is
+ * reached.
+ */
+class GetUpTask : public ChainTask
+{
+public:
+    /** While bringing the body into the start pose: that pose is reached; otherwise false. */
     bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
-    virtual bool isDoneByTime() const;
+    /** Upright: |x| and |y| of the body angle below 5. */
     virtual bool isDoneByAng() const;
-    const std::string& taskName() const { return mTaskName; }
+    /** The chain has played through and the body is not upright. */
+    virtual bool isGetUpFailed() const;
+
+protected:
+    GetUpTask(Task* primary, const char* startPose, float tolerance);
 
 private:
-    bool mTerminable;
-    std::string mTaskName;
+    const char* mStartPose;
+    float mStartTolerance;
 };
 
 /** Getting up from the back: into the start pose, or the rise from it. */
-class GetUpFromLie : public Task
+class GetUpFromLie : public GetUpTask
 {
 public:
     /// the start pose counts as reached within this tolerance (degrees)
     static const float start_pose_tolerance;
 
     explicit GetUpFromLie(Task* primary);
-    /** While bringing the body into the start pose: that pose is reached; otherwise false. */
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
-    virtual bool isDoneByTime() const;
-    /** Upright: |x| and |y| of the body angle below 5. */
-    virtual bool isDoneByAng() const;
-    /** The chain has played through and the body is not upright. */
-    virtual bool isGetUpFailed() const;
-    const std::string& taskName() const { return mTaskName; }
 
     /** First stages in a row that ended without the start pose. */
     static float changeSteps() { return changeSteps_houqi; }
@@ -122,13 +129,11 @@ public:
     static void resetForTest() { changeSteps_houqi = 0.0f; }
 
 private:
-    bool mTerminable;
-    std::string mTaskName;
     static float changeSteps_houqi;
 };
 
 /** Getting up from the front: from the dived pose, into the start pose, the rise, or the alternative. */
-class GetUpFromDive : public Task
+class GetUpFromDive : public GetUpTask
 {
 public:
     /// the start pose counts as reached within this tolerance (degrees)
@@ -137,112 +142,73 @@ public:
     static const float dived_pose_tolerance;
 
     explicit GetUpFromDive(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
-    virtual bool isDoneByTime() const;
-    virtual bool isDoneByAng() const;
-    virtual bool isGetUpFailed() const;
-    const std::string& taskName() const { return mTaskName; }
 
     static float changeSteps() { return changeSteps_qianqi; }
     static void resetForTest() { changeSteps_qianqi = 0.0f; }
 
 private:
-    bool mTerminable;
-    std::string mTaskName;
     static float changeSteps_qianqi;
 };
 
 /** Push-up from the front, first stage (not started by the agent). */
-class PushUpPre : public Task
+class PushUpPre : public ChainTask
 {
 public:
     PushUpPre(Task* primary, KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
     /** Always true. */
     bool isNotReady() const { return true; }
     static bool shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
-    const std::string& taskName() const { return taskName_; }
-
-private:
-    std::string taskName_;
-    bool mTerminable;
 };
 
 /** Push-up from the front, the rise with its roll check and time extension (not started by the agent). */
-class PushUpDirectly : public Task
+class PushUpDirectly : public ChainTask
 {
 public:
     explicit PushUpDirectly(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
     boost::shared_ptr<action::Action> perform() override;
     /** Some joint of pose "push-upPrepared0.1" is more than 30 degrees off. */
     bool isNotReady() const;
     static bool shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
-    const std::string& taskName() const { return mTaskName; }
     float getBufferTime() const { return bufferTime; }
 
 private:
-    std::string mTaskName;
     float bufferTime;
 };
 
 /** Mantodea get-up from the back, first stage (not started by the agent). */
-class MantodeaUpPre : public Task
+class MantodeaUpPre : public ChainTask
 {
 public:
     MantodeaUpPre(Task* primary, KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
     static bool shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
-    const std::string& taskName() const { return taskName_; }
-
-private:
-    std::string taskName_;
-    bool mTerminable;
 };
 
 /** Mantodea get-up from the back, the rise (not started by the agent). */
-class MantodeaUpDirectly : public Task
+class MantodeaUpDirectly : public ChainTask
 {
 public:
     explicit MantodeaUpDirectly(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
     boost::shared_ptr<action::Action> perform() override;
     static bool shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
-    const std::string& taskName() const { return mTaskName; }
     float getBufferTime() const { return bufferTime; }
 
 private:
-    std::string mTaskName;
     float bufferTime;
 };
 
 /** Rolls a robot that rests on its side over onto its back ("LRRolled"). */
-class Roll : public Task
+class Roll : public ChainTask
 {
 public:
     explicit Roll(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
     static bool shouldDo(KeepBalance::KeepBalanceState current, KeepBalance::KeepBalanceState possible);
 };
 
 /** Wriggles the body ("wriggle"; not started by the agent). */
-class ShakeBody : public Task
+class ShakeBody : public ChainTask
 {
 public:
     explicit ShakeBody(Task* primary);
-    bool isTerminable() const override;
-    bool isDone() const override;
-    boost::shared_ptr<action::Action> perform() override;
 };
 
 } // namespace task

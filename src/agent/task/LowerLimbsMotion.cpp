@@ -17,25 +17,6 @@ using robot::humanoid::Humanoid;
 
 namespace {
 
-const Humanoid* model()
-{
-    if (!robot::Robot::hasSingleton())
-        return nullptr;
-    return dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
-}
-
-/** The angle in degrees of the rotation that turns @p a into @p b. */
-float rotationBetweenDeg(const TransMatrixf& a, const TransMatrixf& b)
-{
-    const math::Matrix3x3f r = a.R() * ~b.R();
-    double c = (static_cast<double>(r(0, 0)) + r(1, 1) + r(2, 2) - 1.0) * 0.5;
-    if (c > 1)
-        c = 1;
-    if (c < -1)
-        c = -1;
-    return static_cast<float>(std::acos(c) * 180.0 / 3.141592653589793);
-}
-
 bool samePose(const TransMatrixf& a, const TransMatrixf& b)
 {
     for (int i = 0; i < 3; ++i) {
@@ -52,7 +33,7 @@ bool samePose(const TransMatrixf& a, const TransMatrixf& b)
 std::vector<unsigned int> solvedJointIds()
 {
     std::vector<unsigned int> ids;
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     if (!h)
         return ids;
     const Humanoid::ESkeleton feet[2] = {Humanoid::L_FOOT, Humanoid::R_FOOT};
@@ -102,7 +83,7 @@ void LowerLimbsMotion::avoidFootCollide(TransMatrixf&, const TransMatrixf&) {}
 
 bool LowerLimbsMotion::calJoints(TJointAngleMap& angles) const
 {
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     bool ok = false;
     if (h) {
         const bool left = h->legInverseKinematics(true, mDesiredBody, mDesiredFootL, angles);
@@ -141,7 +122,7 @@ LowerLimbsMotion::ESolution LowerLimbsMotion::solve(TJointAngleMap& angles) cons
 {
     if (calJoints(angles))
         return SOLVED;
-    if (!model())
+    if (!Humanoid::loaded())
         return MISSED;
     float worstPos = 0.0f;
     float worstAng = 0.0f;
@@ -164,7 +145,7 @@ void LowerLimbsMotion::legMiss(bool isLeft, const TransMatrixf& body, const Tran
 {
     posMiss = NAN;
     angMiss = NAN;
-    const Humanoid* h = model();
+    const Humanoid* h = Humanoid::loaded();
     if (!h)
         return;
     const Humanoid::ESkeleton end = isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT;
@@ -177,7 +158,7 @@ void LowerLimbsMotion::legMiss(bool isLeft, const TransMatrixf& body, const Tran
     if (reached == mats.end())
         return;
     posMiss = (reached->second.p() - foot.p()).length();
-    angMiss = rotationBetweenDeg(foot, reached->second);
+    angMiss = static_cast<float>(Humanoid::rotationBetweenDeg(foot, reached->second));
 }
 
 boost::shared_ptr<action::Action> LowerLimbsMotion::perform()

@@ -14,12 +14,9 @@ MoveCoM::MoveCoM(const Vector3f& target, float duration, Task* primary)
 {
     float h = 0.0f;
     float f = 0.0f;
-    if (robot::Robot::hasSingleton()) {
-        const Humanoid* model = dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
-        if (model) {
-            h = model->getHalfFeetWidth();
-            f = model->getMinFootHeight();
-        }
+    if (const Humanoid* model = Humanoid::loaded()) {
+        h = model->getHalfFeetWidth();
+        f = model->getMinFootHeight();
     }
     mDesiredFootL.identity();
     mDesiredFootL.p() = Vector3f(-h, 0.0f, f);

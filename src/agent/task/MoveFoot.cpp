@@ -18,10 +18,7 @@ void feetSizes(float& h, float& f)
 {
     h = 0.0f;
     f = 0.0f;
-    if (!robot::Robot::hasSingleton())
-        return;
-    const Humanoid* model = dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
-    if (model) {
+    if (const Humanoid* model = Humanoid::loaded()) {
         h = model->getHalfFeetWidth();
         f = model->getMinFootHeight();
     }

@@ -1,5 +1,6 @@
 #include "robot/humanoid/Humanoid.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "ClassException.h"
@@ -24,6 +25,24 @@ Humanoid::~Humanoid() {}
 Humanoid& Humanoid::getSingleton()
 {
     return dynamic_cast<Humanoid&>(robot::Robot::getSingleton());
+}
+
+const Humanoid* Humanoid::loaded()
+{
+    if (!robot::Robot::hasSingleton())
+        return nullptr;
+    return dynamic_cast<const Humanoid*>(&robot::Robot::getSingleton());
+}
+
+double Humanoid::rotationBetweenDeg(const math::TransMatrixf& a, const math::TransMatrixf& b)
+{
+    const math::Matrix3x3f r = a.R() * ~b.R();
+    double c = (static_cast<double>(r(0, 0)) + r(1, 1) + r(2, 2) - 1.0) * 0.5;
+    if (c > 1)
+        c = 1;
+    if (c < -1)
+        c = -1;
+    return std::acos(c) * 180.0 / 3.141592653589793;
 }
 
 // ---------------------------------------------------------------------------

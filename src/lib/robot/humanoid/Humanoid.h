@@ -60,6 +60,8 @@ public:
 
     /** The process-wide robot as a humanoid; valid once a model is initialised. */
     static Humanoid& getSingleton();
+    /** The process-wide robot as a humanoid; null while no model is built or it is no humanoid. */
+    static const Humanoid* loaded();
 
     // ---- bones --------------------------------------------------------
     std::shared_ptr<const Bone> getBone(unsigned id) const;
@@ -144,6 +146,8 @@ public:
 
     /** The pose error from @p now to @p ref: position difference, then the rotation vector (radians). */
     static math::Vector6f calcVWerr(const math::TransMatrixf& ref, const math::TransMatrixf& now);
+    /** The angle, in degrees, of the rotation that turns the axes of @p a into those of @p b. */
+    static double rotationBetweenDeg(const math::TransMatrixf& a, const math::TransMatrixf& b);
     /** The Jacobian of the end bone's joint position and orientation over the route's first axes. */
     void calcJacobian(const TBoneRoute& route, const TBoneMats& mats, math::Matrix6x6f& J) const;
 

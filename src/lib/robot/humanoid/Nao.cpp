@@ -65,16 +65,30 @@ struct LegChain
     bool inRange(TJointAngles& angles, int i) const { return joint[i]->inRange(0, angles[id[i]]); }
 };
 
-/** The angle, in degrees, of the rotation that turns @p a into @p b. */
-double rotationBetweenDeg(const TransMatrixf& a, const TransMatrixf& b)
+/**
+ * The knee's inner angle (degrees) of the thigh-shank triangle whose third
+ * side, hip to ankle, is @p span long; the cosine in double precision.
+ */
+AngDeg kneeInnerAngle(float thigh, float shank, float span)
 {
-    const Matrix3x3f r = a.R() * ~b.R();
-    double c = (static_cast<double>(r(0, 0)) + r(1, 1) + r(2, 2) - 1.0) * 0.5;
-    if (c > 1)
-        c = 1;
-    if (c < -1)
-        c = -1;
-    return std::acos(c) * 180.0 / 3.141592653589793;
+    const double c = (static_cast<double>(thigh) * thigh + static_cast<double>(shank) * shank -
+                      static_cast<double>(span) * span) /
+                     (2.0 * thigh * shank);
+    return math::acosDeg(static_cast<float>(c));
+}
+
+/** Ankle pitch (degrees) for the hip at @p v from the ankle (foot axes), with the knee's inner angle @p k. */
+AngDeg anklePitch(const Vector3f& v, AngDeg k, float thigh, float span)
+{
+    const AngDeg alpha = math::asinDeg(math::sinDeg(k) * thigh / span);
+    return math::atan2Deg(v.y(), math::sign(v.z()) * std::sqrt(v.x() * v.x() + v.z() * v.z())) + alpha;
+}
+
+/** Ankle roll (degrees) for the hip at @p v from the ankle, folded into [-90, 90]. */
+AngDeg ankleRoll(const Vector3f& v)
+{
+    const AngDeg f = -math::atan2Deg(v.x(), v.z());
+    return f > 90 ? f - 180 : (f < -90 ? 180 + f : f);
 }
 
 } // namespace
@@ -283,29 +297,17 @@ bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& f
         return false;
 
     // knee: the inner angle of the thigh-shank triangle
-    const float c3 =
-        static_cast<float>((static_cast<double>(mThighLength) * mThighLength +
-                            static_cast<double>(mShankLength) * mShankLength - static_cast<double>(L) * L) /
-                           (2.0 * mThighLength * mShankLength));
-    const AngDeg k = math::acosDeg(c3);
+    const AngDeg k = kneeInnerAngle(mThighLength, mShankLength, L);
     if (!leg.inRange(angles, KNEE)) {
         angles[id[KNEE]] = static_cast<float>((k - 180) + KNEE_STRETCH_DEG);
     }
 
     // ankle pitch, always from the geometry
-    const AngDeg alpha = math::asinDeg(math::sinDeg(k) * mThighLength / L);
-    angles[id[ANKLE]] =
-        math::atan2Deg(v.y(), math::sign(v.z()) * std::sqrt(v.x() * v.x() + v.z() * v.z())) + alpha;
+    angles[id[ANKLE]] = anklePitch(v, k, mThighLength, L);
 
     // ankle roll
     if (!leg.inRange(angles, FOOT)) {
-        const AngDeg f = -math::atan2Deg(v.x(), v.z());
-        AngDeg r = f;
-        if (f > 90)
-            r = f - 180;
-        else if (f < -90)
-            r = 180 + f;
-        angles[id[FOOT]] = r;
+        angles[id[FOOT]] = ankleRoll(v);
         if (!leg.inRange(angles, FOOT)) {
             angles[id[FOOT]] = math::normalizeAngle(angles[id[FOOT]] + 180);
         }
@@ -365,17 +367,10 @@ bool Nao::legIK2(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& 
         return false;
 
     // knee, ankle pitch and ankle roll from the thigh-shank triangle
-    const float c3 =
-        static_cast<float>((static_cast<double>(mThighLength) * mThighLength +
-                            static_cast<double>(mShankLength) * mShankLength - static_cast<double>(L) * L) /
-                           (2.0 * mThighLength * mShankLength));
-    const AngDeg k = math::acosDeg(c3);
+    const AngDeg k = kneeInnerAngle(mThighLength, mShankLength, L);
     angles[id[KNEE]] = static_cast<float>((k - 180) + KNEE_STRETCH_DEG);
-    const AngDeg alpha = math::asinDeg(math::sinDeg(k) * mThighLength / L);
-    angles[id[ANKLE]] =
-        math::atan2Deg(v.y(), math::sign(v.z()) * std::sqrt(v.x() * v.x() + v.z() * v.z())) + alpha;
-    const AngDeg f = -math::atan2Deg(v.x(), v.z());
-    angles[id[FOOT]] = f > 90 ? f - 180 : (f < -90 ? 180 + f : f);
+    angles[id[ANKLE]] = anklePitch(v, k, mThighLength, L);
+    angles[id[FOOT]] = ankleRoll(v);
     if (!leg.inRange(angles, FOOT)) {
         angles[id[FOOT]] = math::normalizeAngle(angles[id[FOOT]] + 180);
     }
