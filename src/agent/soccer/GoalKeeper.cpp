@@ -92,12 +92,8 @@ bool runs(const task::Task::TTaskPtr& t)
 float Player::keeperReach()
 {
     float footLength = default_foot_length;
-    if (robot::Robot::hasSingleton()) {
-        const robot::humanoid::Humanoid* h =
-            dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
-        if (h)
-            footLength = h->getFootSize().y();
-    }
+    if (const robot::humanoid::Humanoid* h = robot::humanoid::Humanoid::loaded())
+        footLength = h->getFootSize().y();
     return 0.5f * footLength + ball_radius + 0.03f;
 }
 
