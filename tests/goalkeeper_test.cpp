@@ -169,6 +169,56 @@ TEST_F(GoalKeeperSave, RightDiveOnTheThirdCycle)
     EXPECT_EQ(p.root().getSubTaskList().size(), 1u);
 }
 
+TEST_F(GoalKeeperSave, NoDiveOnAVelocityTheEstimateHasJustRestartedWith)
+{
+    // the same shot as above, but in the third cycle the ball estimate has
+    // just restarted from vision: the dive waits for the next sighting
+    RecordingPlayer p;
+    const float band = soccer::Player::keeperReach();
+    const Vector3f ball(-8.0f, 0.0f, 0.042f);
+    const math::Vector2f aim(-10.0f + band, -0.5f);
+    const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
+    const Vector3f vel(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        cycle(ball, vel);
+        p.keepGoal();
+    }
+    cycle(ball, vel);
+    wm().setTestBallSightings(0);
+    p.keepGoal();
+    EXPECT_FALSE(front<task::Fall>(p)) << "a velocity from two sightings";
+    cycle(ball, vel);
+    wm().setTestBallSightings(1);
+    EXPECT_TRUE(p.keepGoal());
+    const task::Fall* fall = front<task::Fall>(p);
+    ASSERT_TRUE(fall) << "confirmed by the next sighting";
+    EXPECT_EQ(fall->getDirection(), task::RIGHT);
+}
+
+TEST_F(GoalKeeperSave, VotesOfAnEarlierBallDoNotCount)
+{
+    // three cycles of a shot going in past me, then no save for 2 s (another
+    // play mode), then a ball at rest 2 m ahead whose estimate only moves up
+    RecordingPlayer p;
+    const Vector3f shot(-8.0f, 0.5f, 0.042f), shotVel(-4.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        cycle(shot, shotVel);
+        p.isBallWillCrossMeAfterNStps(65);
+        p.isBallWillInAfterNSteps(65);
+    }
+    ASSERT_TRUE(p.isBallWillCrossMeAfterNStps(65));
+    ASSERT_TRUE(p.isBallWillInAfterNSteps(65));
+    mT += 2.0f;
+    const Vector3f still(-8.0f, 0.5f, 0.042f), lifting(-0.003f, -0.001f, 0.2f);
+    cycle(still, lifting);
+    EXPECT_FALSE(wm().isBallToOurGoal()) << "no x-y speed, no direction";
+    EXPECT_FALSE(p.isBallWillCrossMeAfterNStps(65));
+    EXPECT_FALSE(p.isBallWillInAfterNSteps(65));
+    EXPECT_TRUE(p.root().getSubTaskList().empty());
+    p.keepGoal();
+    EXPECT_FALSE(front<task::Fall>(p));
+}
+
 TEST_F(GoalKeeperSave, HoldsOnTheSideOfTheDiveAndLetsGoWhenTheBallIsOut)
 {
     // dive left (the ball passes 0.5 m to my left), then lie on the front with the ball still going in
@@ -192,6 +242,7 @@ TEST_F(GoalKeeperSave, HoldsOnTheSideOfTheDiveAndLetsGoWhenTheBallIsOut)
         mT += 0.02f;
         s.at(mT).allJoints(0.0f).apply();
         wm().setTestBall(ball, vel);
+        p.isBallWillInAfterNSteps(65); // asked in every cycle, as the save does first
         p.updateGoalKeeperState();
     }
     ASSERT_EQ(task::KeepBalance::getCurrentState(), task::KeepBalance::DIVED_STATE);

@@ -292,7 +292,13 @@ TEST(HumanoidJointLimits, TurnWithinStops)
     // the neck turns within [-120, 120]
     EXPECT_FLOAT_EQ(nao().calJointTurnAngle(Nao::JID_NECK, 110, 130), 10);
     EXPECT_FLOAT_EQ(nao().calJointTurnAngle(Nao::JID_NECK, 130, 110), -10);
-    EXPECT_FLOAT_EQ(nao().calJointTurnAngle(Nao::JID_NECK, -170, 170), -120);
+    // from stop to stop the only way is the direct one, never across the stops
+    EXPECT_FLOAT_EQ(nao().calJointTurnAngle(Nao::JID_NECK, -170, 170), 240);
+    // the shoulder within [-120, 120]: arms from down (-90) to over the head (90)
+    // go up, whichever side of -90 the reading lies
+    for (float from : {-90.07f, -90.0f, -89.93f})
+        EXPECT_NEAR(nao().calJointTurnAngle(Nao::JID_LSHOULDER, from, 90), 90 - from, 1e-4) << from;
+    EXPECT_FLOAT_EQ(nao().calJointTurnAngle(Nao::JID_LSHOULDER, 100, -100), -200);
     // the knee within [-130, 1]
     EXPECT_FLOAT_EQ(nao().calJointTurnAngle(Nao::JID_LSHANK, 0, 20), 1);
     // an id without a record: the plain turn

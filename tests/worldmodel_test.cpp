@@ -855,6 +855,8 @@ TEST_F(WorldModelTest, RollingBallSeenEveryThirdCycleIsTracked)
         ASSERT_TRUE(feed(m));
         if (sighting >= 1) {
             SCOPED_TRACE(::testing::Message() << "sighting " << sighting << " speed " << v.x());
+            // restarted at the second sighting, filtered from the third on
+            EXPECT_EQ(wm().getBallSightingsSinceRestart(), sighting - 1);
             expectNearPos(wm().getBallGlobalPos(), p, 0.02f, false);
             EXPECT_NEAR(wm().getBallGlobalVel().x(), v.x(), 0.15);
             EXPECT_NEAR(wm().getBallGlobalVel().y(), 0, 0.15);

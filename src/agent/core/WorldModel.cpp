@@ -83,6 +83,7 @@ void WorldModel::reset()
     mMyInterceptBallTime = 0.0f;
     mLastBallSeenTime = -1.0f;
     mBallVelKnown = false;
+    mBallSightingsSinceRestart = 0;
     mTeammateGlobalPos.clear();
     mOpponentGlobalPos.clear();
     mTeammateMemory.clear();

@@ -247,6 +247,12 @@ public:
     /** The x and y of the ball estimate (not where the robot would meet it). */
     math::Vector2f getInterceptBallGlobalPos2D() const { return mBallGlobalPos.xy(); }
     const math::Vector3f& getBallGlobalVel() const { return mBallGlobalVel; }
+    /**
+     * Sightings that the ball filter has blended in since the estimate last
+     * restarted from vision (0 just after a restart: the velocity is then one
+     * difference of two noisy sightings, or zero).
+     */
+    int getBallSightingsSinceRestart() const { return mBallSightingsSinceRestart; }
     math::Vector2f getBallGlobalStopPos2D() const { return mBallGlobalStopPos.xy(); }
     const math::Vector3f& getBallAveragePos() const { return mBallAveragePos; }
     /** Time for the robot to reach the ball; -1 when it can't within 60 s. */
@@ -352,6 +358,8 @@ public:
     void setTestBallRace(float myInterceptTime, unsigned int oppFastest, float oppFastestTime);
     /** Our team mate fastest to the ball, by both estimates (0: none). */
     void setTestOurFastest(unsigned int num);
+    /** The sightings filtered since the ball estimate restarted (0: it just did). */
+    void setTestBallSightings(int n) { mBallSightingsSinceRestart = n; }
     /** The goals counted so far: ours and the opponents'. */
     void setTestGoals(int ours, int opps);
     /** The remembered readings of the ball and the post G2R that the head search uses. */
@@ -421,6 +429,8 @@ private:
     /// the ball's velocity came from sightings (false after it was put
     /// somewhere else: the next sighting gives it)
     bool mBallVelKnown;
+    /// sightings filtered since the last restart of the ball estimate
+    int mBallSightingsSinceRestart;
     TPlayerPosMap mTeammateGlobalPos;
     TPlayerPosMap mOpponentGlobalPos;
     PlayerMemory mTeammateMemory;

@@ -47,6 +47,8 @@ const float KICK_REACH = 0.7f;
 const float OUR_SPEED = 0.4f;
 const float OPP_SPEED = 0.6f;
 const float INTERCEPT_HORIZON = 60.0f;
+/// the count of sightings since a restart stops here
+const int max_counted_sightings = 1000;
 
 } // namespace
 
@@ -126,8 +128,11 @@ void WorldModel::updateBall()
         restart = !localization::isFinite(mBallGlobalPos) || !localization::isFinite(mBallGlobalVel);
         if (restart)
             velSee.zero();
+        else if (mBallSightingsSinceRestart < max_counted_sightings)
+            ++mBallSightingsSinceRestart;
     }
     if (restart) {
+        mBallSightingsSinceRestart = 0;
         mBallGlobalPos = posSee;
         mG1RGlobalPos = posG1R;
         // a first sighting, or one after a long gap, tells nothing of speed
@@ -256,7 +261,9 @@ float WorldModel::howIFasterToBallThanOpps() const
 
 bool WorldModel::isBallToOurGoal() const
 {
-    if (mBallGlobalVel.length() < 0.01f)
+    // the direction below is that of the x-y velocity: a ball still on the
+    // ground whose estimate only moves up or down goes nowhere
+    if (mBallGlobalVel.xy().length() < 0.01f)
         return false;
     const Vector2f ball = mBallGlobalPos.xy();
     const math::AngDeg a1 = (Vector2f(-half_field_length, half_goal_width) - ball).angle();

@@ -45,6 +45,7 @@ void WorldModel::setTestBall(const math::Vector3f& pos, const math::Vector3f& ve
     mBallGlobalVel = vel;
     mBallAveragePos = pos;
     mBallGlobalStopPos = pos;
+    mBallSightingsSinceRestart = 100; // a ball tracked for a while
 }
 
 } // namespace core

@@ -48,6 +48,9 @@ const float min_dive_dist = 0.3f;
 const float hold_height = 0.2f;
 /// higher than this (m) the keeper can still dive
 const float dive_height = 0.25f;
+/// a vote history whose newest vote is older than its five cycles (s) holds
+/// votes on some earlier ball: the keeper was not saving meanwhile
+const float vote_window = 5 * 0.02f + 0.001f;
 
 /** The ball @p n cycles ahead, from the present estimate. */
 Vector3f predictedBall(int n)
@@ -59,9 +62,15 @@ Vector3f predictedBall(int n)
     return p;
 }
 
-/** Shifts the votes back by one (the oldest drops out) and puts @p vote in front. */
-void pushVote(bool (&votes)[5], bool vote)
+/**
+ * Shifts the votes back by one (the oldest drops out) and puts @p vote in
+ * front; a history last refreshed at @p last, more than its five cycles
+ * before @p now, is emptied first.
+ */
+void pushVote(bool (&votes)[5], float last, float now, bool vote)
 {
+    if (std::fabs(now - last) > vote_window)
+        std::fill(votes, votes + 5, false);
     for (int i = 4; i > 0; --i)
         votes[i] = votes[i - 1];
     votes[0] = vote;
@@ -83,12 +92,8 @@ bool runs(const task::Task::TTaskPtr& t)
 float Player::keeperReach()
 {
     float footLength = default_foot_length;
-    if (robot::Robot::hasSingleton()) {
-        const robot::humanoid::Humanoid* h =
-            dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
-        if (h)
-            footLength = h->getFootSize().y();
-    }
+    if (const robot::humanoid::Humanoid* h = robot::humanoid::Humanoid::loaded())
+        footLength = h->getFootSize().y();
     return 0.5f * footLength + ball_radius + 0.03f;
 }
 
@@ -111,7 +116,7 @@ bool Player::isBallWillInAfterNSteps(int n)
 {
     const float now = wm().getSimTime();
     if (std::fabs(now - mBallInTime) > 0.001f) {
-        pushVote(mBallInVotes, predictedBall(n).x() <= -10.5f);
+        pushVote(mBallInVotes, mBallInTime, now, predictedBall(n).x() <= -10.5f);
         mBallInTime = now;
     }
     return majority(mBallInVotes);
@@ -124,7 +129,7 @@ bool Player::isBallWillCrossMeAfterNStps(int n)
         const float boundary = keeperReach();
         const float yCurrent = wm().getBallPosToBone().y();
         const float yPredict = wm().getPosToBone(predictedBall(n)).y();
-        pushVote(mCrossMeVotes,
+        pushVote(mCrossMeVotes, mCrossMeTime, now,
                  (yCurrent > boundary && yPredict < boundary) || (yCurrent < -boundary && yPredict > -boundary));
         mCrossMeTime = now;
     }
@@ -209,7 +214,10 @@ Player::TActionPtr Player::keepGoal()
         mTask.append(task::Task::TTaskPtr(new task::KeepFall(&mTask, side)));
         return mTask.perform();
     }
-    if (fallDir == task::UNKNOWN || currentYDist <= min_dive_dist)
+    // A ball estimate that has just restarted from vision has its velocity
+    // from one difference of two noisy sightings (a walking keeper's own
+    // position jumps too): the next sighting confirms it before a dive.
+    if (fallDir == task::UNKNOWN || currentYDist <= min_dive_dist || wm().getBallSightingsSinceRestart() < 1)
         return mBalance.perform();
     if (diving || bodyHeight <= dive_height)
         return TActionPtr();

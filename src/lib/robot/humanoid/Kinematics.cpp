@@ -264,8 +264,15 @@ math::AngDeg Humanoid::calJointTurnAngle(unsigned id, math::AngDeg ang0, math::A
 {
     auto it = mDOF.find(id);
     if (it != mDOF.end()) {
-        ang0 = math::clamp(ang0, it->second.lowStopDeg, it->second.highStopDeg);
-        ang1 = math::clamp(ang1, it->second.lowStopDeg, it->second.highStopDeg);
+        const float lo = it->second.lowStopDeg;
+        const float hi = it->second.highStopDeg;
+        ang0 = math::clamp(ang0, lo, hi);
+        ang1 = math::clamp(ang1, lo, hi);
+        // A joint between stops less than a full turn apart can only go the
+        // direct way: the short way round the circle would run it into its
+        // stop (the shoulder from -90 to 90 would push against -120 for ever).
+        if (hi - lo < 360.0f)
+            return ang1 - ang0;
     }
     return math::normalizeAngle(ang1 - ang0);
 }
