@@ -135,6 +135,63 @@ TEST_F(WalkTest, TheRobotItselfIsNoBlock)
     EXPECT_TRUE(w->getBlocks().empty());
 }
 
+// A team mate the camera turned away from stays an obstacle for a while; the
+// world model's own map of team mates keeps only the newest vision.
+struct SightingCase
+{
+    const char* what;
+    float time;                       // simulation time of the vision, s
+    AngDeg look;                      // where the camera looks (the robot stands at the origin)
+    core::WorldModel::TPlayerPosMap seen;
+    int blocks;                       // obstacles of a walk to (2, 0) afterwards
+    float blockY;                     // the obstacle's centre across the way
+};
+
+TEST_F(WalkTest, ATeamMateOutOfViewStaysAnObstacleForAWhile)
+{
+    const float keep = core::PlayerMemory::keep_time;
+    const SightingCase cases[] = {
+        {"seen ahead", 1.0f, 0.0f, {{2, Vector3f(1, 0, 0.5f)}}, 1, 0.0f},
+        {"camera turned away: still there", 1.5f, 90.0f, {}, 1, 0.0f},
+        {"still there just before its time is up", 1.0f + keep - 0.1f, 180.0f, {}, 1, 0.0f},
+        {"its time is up", 1.0f + keep + 0.1f, 180.0f, {}, 0, 0.0f},
+        {"seen again", 7.0f, 0.0f, {{2, Vector3f(1, 0.1f, 0.5f)}}, 1, 0.1f},
+        {"seen moved aside: one obstacle, moved", 7.5f, 60.0f, {{2, Vector3f(1, 1.5f, 0.5f)}}, 1, 1.5f},
+        {"seen moved back", 8.0f, 0.0f, {{2, Vector3f(1, -0.2f, 0.5f)}}, 1, -0.2f},
+        {"its place in view, not there: gone", 8.5f, 20.0f, {}, 0, 0.0f},
+        {"seen once more", 9.0f, 0.0f, {{2, Vector3f(1, 0, 0.5f)}}, 1, 0.0f},
+        {"a clock gone back (a new run) forgets", 0.5f, 180.0f, {}, 0, 0.0f},
+    };
+    for (const SightingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().setTestSimTime(c.time);
+        place(Vector2f(0, 0), c.look);
+        wm().setTestPlayers(c.seen, {});
+        // the newest vision alone for every other reader
+        EXPECT_EQ(wm().getOurGlobalPos().size(), c.seen.size());
+        auto w = walk(Vector2f(2, 0), 0.0f);
+        w->setupBlocks();
+        ASSERT_EQ(static_cast<int>(w->getBlocks().size()), c.blocks);
+        if (c.blocks == 1) {
+            const Segment2f& b = w->getBlocks()[0];
+            EXPECT_NEAR(0.5f * (b.p0().y() + b.p1().y()), c.blockY, 1e-5f);
+        }
+    }
+}
+
+TEST_F(WalkTest, AFallenOpponentOutOfViewStaysAnObstacle)
+{
+    wm().setTestSimTime(1.0f);
+    wm().setTestPlayers({}, {{3, Vector3f(1, 0, 0.1f)}});
+    wm().setTestSimTime(2.0f);
+    place(Vector2f(0, 0), 180.0f);
+    wm().setTestPlayers({}, {});
+    EXPECT_TRUE(wm().getOppGlobalPos().empty());
+    auto w = walk(Vector2f(2, 0), 0.0f);
+    w->setupBlocks();
+    EXPECT_EQ(w->getBlocks().size(), 1u);
+}
+
 struct GoalCase
 {
     Vector2f from, to;

@@ -201,8 +201,8 @@ TModeCycle mirrorMode(const TArgs& a)
  * near miss, missed), the team mates the world model holds, the walk's
  * obstacle count and planned point, and the running totals of cycles in which
  * the running step could be cut off, of plannings whose wish was longer than
- * 1 m, and of plannings, and the running step (left 1 / right 0 / none -1,
- * its size and turn).
+ * 1 m, and of plannings, the running step (left 1 / right 0 / none -1,
+ * its size and turn), and the team mates seen lately (the walk's obstacles).
  */
 TModeCycle walkMode(const TArgs& a)
 {
@@ -255,7 +255,7 @@ TModeCycle walkMode(const TArgs& a)
                                             static_cast<float>(std::atof(a[i + 1].c_str())),
                                             static_cast<float>(std::atof(a[i + 2].c_str()))));
     st->log << "time\ttarget\tx\ty\twalkdir\treached\tik_solved\tik_near\tik_missed\tmates\tblocks\tplan_x\tplan_y"
-            << "\tterminable\tlong_wishes\tplans\tstep_left\tstep_x\tstep_y\tstep_dir" << std::endl;
+            << "\tterminable\tlong_wishes\tplans\tstep_left\tstep_x\tstep_y\tstep_dir\tmates_kept" << std::endl;
     return [st](const Cycle& c) -> TActionPtr {
         TActionPtr head = st->still ? headStill() : headCamera();
         TActionPtr body;
@@ -329,11 +329,12 @@ TModeCycle walkMode(const TArgs& a)
         char buf[320];
         std::snprintf(
             buf, sizeof buf,
-            "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f\t%d\t%d\t%d\t%d\t%.3f\t%.3f\t%.1f",
+            "%.2f\t%d\t%.3f\t%.3f\t%.1f\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%.2f\t%d\t%d\t%d\t%d\t%.3f\t%.3f\t%.1f\t%d",
             wm().getSimTime(), st->index, wm().getMyOrigin2D().x(), wm().getMyOrigin2D().y(),
             wm().getMyWalkDirection(), reached ? 1 : 0, st->solved[0], st->solved[1], st->solved[2],
             static_cast<int>(wm().getOurGlobalPos().size()), blocks, plan.x(), plan.y(), st->terminable,
-            st->longWishes, st->plans, stepLeft, step.x(), step.y(), step.z());
+            st->longWishes, st->plans, stepLeft, step.x(), step.y(), step.z(),
+            static_cast<int>(wm().getOurRecentGlobalPos().size()));
         st->log << buf << std::endl;
         return join(head, body);
     };

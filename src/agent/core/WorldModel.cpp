@@ -86,6 +86,8 @@ void WorldModel::reset()
     mBallSightingsSinceRestart = 0;
     mTeammateGlobalPos.clear();
     mOpponentGlobalPos.clear();
+    mTeammateMemory.clear();
+    mOpponentMemory.clear();
     mOppClosestToMe = 0;
     mOppClosestToMeDist = 0.0f;
 

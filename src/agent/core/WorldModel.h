@@ -20,6 +20,7 @@
 #include "SoccerDefines.h"
 #include "configuration/Formation.h"
 #include "core/Localization.h"
+#include "core/PlayerMemory.h"
 #include "math/Matrix.h"
 #include "math/TConvexPolygon.h"
 #include "math/TVector.h"
@@ -259,6 +260,13 @@ public:
     const math::Vector3f& getG1RGlobalPos() const { return mG1RGlobalPos; }
     const TPlayerPosMap& getOurGlobalPos() const { return mTeammateGlobalPos; }
     const TPlayerPosMap& getOppGlobalPos() const { return mOpponentGlobalPos; }
+    /**
+     * The team mates (without our own entry) and opponents seen lately:
+     * those of the newest vision, and for a few seconds those it no longer
+     * shows while their place is out of view (the walk's obstacles).
+     */
+    const TPlayerPosMap& getOurRecentGlobalPos() const { return mTeammateMemory.positions(); }
+    const TPlayerPosMap& getOppRecentGlobalPos() const { return mOpponentMemory.positions(); }
     /** That player's position, or mIllegalPos. */
     const math::Vector3f& getOurGlobalPos(unsigned int unum) const;
     const math::Vector3f& getOppGlobalPos(unsigned int unum) const;
@@ -335,7 +343,11 @@ public:
     void setTestVisionTrans(const math::TransMatrixf& vision);
     /** A bone's field transform. */
     void setTestBoneTrans(ESkeleton part, const math::TransMatrixf& t);
-    /** The team mates and opponents held, by uniform number. */
+    /**
+     * The team mates and opponents held, by uniform number, as a vision at
+     * the newest perception's time through the camera set last would show
+     * them (the players seen lately remember them too).
+     */
     void setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& opps);
     /** The newest vision received (null: none yet). */
     void setTestLatestVision(boost::shared_ptr<const perception::Vision> v) { latestV = v; }
@@ -421,6 +433,8 @@ private:
     int mBallSightingsSinceRestart;
     TPlayerPosMap mTeammateGlobalPos;
     TPlayerPosMap mOpponentGlobalPos;
+    PlayerMemory mTeammateMemory;
+    PlayerMemory mOpponentMemory;
     unsigned int mOppClosestToMe;
     float mOppClosestToMeDist;
 

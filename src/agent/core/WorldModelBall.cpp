@@ -179,6 +179,13 @@ void WorldModel::updatePlayers()
     placePlayers(v->oppPolMap(), mOpponentGlobalPos);
     mOppFastestToBall = calFastestIdToBall(mOpponentGlobalPos, OPP_SPEED, mOppFastestToBallTime);
     mOppClosestToMe = calClosestIdToPosition(getMyOrigin(), mOpponentGlobalPos, mOppClosestToMeDist);
+
+    // the others only: an own entry kept under a number that changed would
+    // stand in the robot's own way
+    TPlayerPosMap mates = mTeammateGlobalPos;
+    mates.erase(getMyUnum());
+    mTeammateMemory.see(mates, mMyVisionMatrix, getSimTime());
+    mOpponentMemory.see(mOpponentGlobalPos, mMyVisionMatrix, getSimTime());
 }
 
 unsigned int WorldModel::calFastestIdToBall(const TPlayerPosMap& players, float speed, float& minTime,

@@ -28,6 +28,10 @@ void WorldModel::setTestPlayers(const TPlayerPosMap& ours, const TPlayerPosMap& 
 {
     mTeammateGlobalPos = ours;
     mOpponentGlobalPos = opps;
+    TPlayerPosMap mates = ours;
+    mates.erase(getMyUnum());
+    mTeammateMemory.see(mates, mMyVisionMatrix, getSimTime());
+    mOpponentMemory.see(opps, mMyVisionMatrix, getSimTime());
 }
 
 } // namespace core

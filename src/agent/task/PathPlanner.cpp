@@ -155,13 +155,15 @@ void PathPlanner::setupBlocks(TBlocks& blocks, const Vector2f& target, AngDeg di
 
     const float fallen_player_avoid_radius = self_body_width + player_body_height;
     const float stand_player_avoid_radius = self_body_width + player_body_width;
-    for (const auto& opp : wm.getOppGlobalPos()) {
+    // the players seen lately, not only those of the newest vision: the
+    // camera may have turned away from one standing in the way
+    for (const auto& opp : wm.getOppRecentGlobalPos()) {
         const Vector3f& p = opp.second;
         if (p.z() < player_fall_height && isFinite(p.xy()))
             blocks.push_back(buildBlock(p.xy(), fallen_player_avoid_radius, direction));
     }
     const unsigned int me = wm.getMyUnum();
-    for (const auto& mate : wm.getOurGlobalPos()) {
+    for (const auto& mate : wm.getOurRecentGlobalPos()) {
         const Vector3f& p = mate.second;
         if (mate.first == me || !isFinite(p.xy()))
             continue;

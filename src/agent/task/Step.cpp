@@ -102,7 +102,7 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     if (walkdir > 45.0f)
         mMaxSize.y() = 0.16f;
     else if (walkdir < 30.0f || wm.getMyGlobalPos().x() > wm.getBallGlobalPos().x())
-        mMaxSize.y() = 0.25f;
+        mMaxSize.y() = max_forward_step;
 
     // 4
     Vector2f preSize(0, 0), preSizeAcc(0, 0);
@@ -152,7 +152,7 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     if (std::fabs(mSize.y()) > std::fabs(mMaxSize.y()) && std::fabs(mDir) < 2.0f && std::fabs(preDir) < 2.0f &&
         std::fabs(mSize.x()) < 0.05f) {
         mSize.x() = 0.3f * preSize.x();
-        maxSize.y() = 0.25f;
+        maxSize.y() = max_forward_step;
         minSize.y() = -0.25f;
         mDir = 0.3f * preDir;
     } else if (std::fabs(mSize.x()) > 0.8f * std::fabs(mMaxSize.x()) && std::fabs(mDir) < 2.0f &&

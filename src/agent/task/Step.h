@@ -101,6 +101,15 @@ private:
     /// the torso angles when the step was made, degrees
     math::Vector3f bodyAng;
 
+    /**
+     * The longest forward step (m) of the fast and the straight gait. At
+     * 0.25 m the robot in the real server now and then spun about its stance
+     * foot (30-50 degrees of heading in 0.1-0.2 s) and fell, on straight ways
+     * as well as turning: 5 such falls in 35 runs of the walk course. At
+     * 0.22 m none in 20 runs, the straight walk 0.64 m/s instead of 0.68.
+     */
+    static constexpr float max_forward_step = 0.22f;
+
     static math::Vector2f mMaxSizeAcc;
     static math::Vector2f mMinSize;
     static math::Vector2f mMaxSize;
