@@ -109,6 +109,40 @@ TEST_F(WalkTest, AroundATeamMateInTheWay)
     EXPECT_NEAR(w->getPlanDir(), (Vector2f(2, 0) - end).angle(), 1e-3f);
 }
 
+// Two ends of nearly the same cost: the way round chosen first is kept while
+// it is not clearly longer, so noise in the position does not swap it.
+TEST_F(WalkTest, TheWayRoundAnObstacleIsHeldWhileNotClearlyLonger)
+{
+    wm().setTestPlayers({{2, Vector3f(1, 0, 0.5f)}}, {});
+    auto w = walk(Vector2f(2, 0), 0.0f);
+    const float r = 0.5f * 0.206f + 0.2f + 0.5f * 0.206f;
+    struct
+    {
+        Vector2f me;
+        float side; // sign of y of the end gone round
+    } const cases[] = {
+        {Vector2f(0.0f, 0.05f), 1.0f},   // the upper end is nearer: chosen
+        {Vector2f(0.1f, -0.05f), 1.0f},  // now the lower is a little nearer: held
+        {Vector2f(0.2f, -0.2f), 1.0f},   // still within the margin
+        {Vector2f(0.8f, -0.35f), -1.0f}, // clearly longer: given up
+        {Vector2f(0.1f, 0.05f), -1.0f},  // and the lower end is held in turn
+    };
+    for (std::size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        place(cases[i].me, 0.0f);
+        w->planPath();
+        const Vector2f end(1.0f, cases[i].side * r);
+        const Vector2f away = end - cases[i].me;
+        const Vector2f expect = end + away / away.length();
+        EXPECT_NEAR(w->getPlanTarget().x(), expect.x(), 1e-4f) << i;
+        EXPECT_NEAR(w->getPlanTarget().y(), expect.y(), 1e-4f) << i;
+    }
+    // a new walk remembers nothing: the search's own choice
+    auto fresh = walk(Vector2f(2, 0), 0.0f);
+    place(Vector2f(0.1f, -0.05f), 0.0f);
+    fresh->planPath();
+    EXPECT_LT(fresh->getPlanTarget().y(), 0.0f);
+}
+
 TEST_F(WalkTest, OnlyFallenOpponentsBlock)
 {
     wm().setTestPlayers({}, {{3, Vector3f(1, 0, 0.5f)}});

@@ -4,6 +4,8 @@
 #include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
 
+#include <cmath>
+
 namespace task {
 
 using math::AngDeg;
@@ -23,6 +25,13 @@ bool isFinite(const Vector2f& p)
 void PathPlanner::planPath(const TBlocks& blocks, const Vector2f& target, AngDeg direction, Vector2f& planTarget,
                            AngDeg& planDir)
 {
+    Vector2f none(NAN, NAN);
+    planPath(blocks, target, direction, planTarget, planDir, none);
+}
+
+void PathPlanner::planPath(const TBlocks& blocks, const Vector2f& target, AngDeg direction, Vector2f& planTarget,
+                           AngDeg& planDir, Vector2f& detour)
+{
     planTarget = target;
     planDir = direction;
     const Vector2f myPos = core::WorldModel::GetSingleton().getMyOrigin2D();
@@ -38,16 +47,53 @@ void PathPlanner::planPath(const TBlocks& blocks, const Vector2f& target, AngDeg
             generatePossibleState(blocks, s, t, f, res, un);
         },
         max_search_expansions);
-    if (path.size() > 1) {
-        const WalkState& first = path.front();
-        const WalkState& second = *(++path.begin());
-        planTarget = first.p();
-        planDir = (second.p() - first.p()).angle();
-        // on past the end of the obstacle
-        const Vector2f away = planTarget - myPos;
-        if (away.length() > 1e-6f)
-            planTarget += away / away.length();
+    if (path.size() <= 1) {
+        detour = Vector2f(NAN, NAN);
+        return;
     }
+    const WalkState& first = path.front();
+    const WalkState& second = *(++path.begin());
+    planTarget = first.p();
+    planDir = (second.p() - first.p()).angle();
+    holdDetour(blocks, myPos, target, planTarget, planDir, detour);
+    detour = planTarget;
+    // on past the end of the obstacle
+    const Vector2f away = planTarget - myPos;
+    if (away.length() > 1e-6f)
+        planTarget += away / away.length();
+}
+
+void PathPlanner::holdDetour(const TBlocks& blocks, const Vector2f& myPos, const Vector2f& target, Vector2f& point,
+                             AngDeg& dir, const Vector2f& detour)
+{
+    if (!isFinite(detour) || (point - detour).length() <= detour_match_dist)
+        return;
+    // the end of a block of this planning that the remembered point stands for
+    const Vector2f* held = nullptr;
+    float nearest = detour_match_dist;
+    for (const Segment2f& block : blocks) {
+        for (const Vector2f* end : {&block.p0(), &block.p1()}) {
+            const float d = (*end - detour).length();
+            if (d <= nearest) {
+                nearest = d;
+                held = end;
+            }
+        }
+    }
+    if (!held)
+        return;
+    const Segment2f way(myPos, *held);
+    for (const Segment2f& block : blocks) {
+        const bool ownBlock = &block.p0() == held || &block.p1() == held;
+        if (!ownBlock && block.isIntersect(way))
+            return;
+    }
+    const float newCost = (point - myPos).length() + (target - point).length();
+    const float heldCost = (*held - myPos).length() + (target - *held).length();
+    if (heldCost > newCost + detour_hold_margin)
+        return;
+    point = *held;
+    dir = (target - *held).angle();
 }
 
 void PathPlanner::generatePossibleState(const TBlocks& blocks, const WalkState& start, const WalkState& target,

@@ -72,11 +72,30 @@ public:
      */
     static void planPath(const TBlocks& blocks, const math::Vector2f& target, math::AngDeg direction,
                          math::Vector2f& planTarget, math::AngDeg& planDir);
+    /**
+     * The same, holding on to the way round chosen before: @p detour is the
+     * end of a block the last planning went round (not a number: none). When
+     * the search now prefers the other way, the robot keeps to the old one
+     * while an end of a block still lies within detour_match_dist of it, the
+     * way to that end is free and going round it is at most
+     * detour_hold_margin longer. Without this, two ends of nearly the same
+     * cost swap with every noisy position and the walk turns back and forth
+     * in front of the obstacle. @p detour is updated to the end chosen now.
+     */
+    static void planPath(const TBlocks& blocks, const math::Vector2f& target, math::AngDeg direction,
+                         math::Vector2f& planTarget, math::AngDeg& planDir, math::Vector2f& detour);
+    /** A remembered detour point counts as the same block end within this (m). */
+    static constexpr float detour_match_dist = 0.3f;
+    /** The old way round is kept while it is at most this much longer (m). */
+    static constexpr float detour_hold_margin = 0.5f;
     /** The successors of @p start towards @p target (bounded in depth and calls). */
     static void generatePossibleState(const TBlocks& blocks, const WalkState& start, const WalkState& target,
                                       const WalkState& final, TStateList& res, TStateList& unReach);
 
 private:
+    /** Puts @p point and @p dir back on the remembered @p detour where that way is kept. */
+    static void holdDetour(const TBlocks& blocks, const math::Vector2f& myPos, const math::Vector2f& target,
+                           math::Vector2f& point, math::AngDeg& dir, const math::Vector2f& detour);
     static void generate(const TBlocks& blocks, const WalkState& start, const WalkState& target,
                          const WalkState& final, TStateList& res, TStateList& unReach, int depth, int& calls);
 };

@@ -32,7 +32,7 @@ const robot::humanoid::Humanoid* model()
 Walk::Walk(const Vector2f& target, AngDeg direction, bool avoidBall, bool, bool is4Kick, Vector3f threshold,
            int isForKick, bool isFastWalking, bool yuandi, Task* primary)
     : Task(-1.0f, primary), mTarget(target), mDirection(direction), mPreSize(0, 0), mPlanTarget(target),
-      mPlanDir(direction), mSizeErrorThreshold(threshold.x(), threshold.y()), mDirErrorThreshold(threshold.z()),
+      mPlanDir(direction), mDetour(NAN, NAN), mSizeErrorThreshold(threshold.x(), threshold.y()), mDirErrorThreshold(threshold.z()),
       mIsWalking(isFastWalking ? 1.0f : 0.0f), mAvoidBall(avoidBall), shouldback(true), mForKick(isForKick),
       Yuandi(yuandi), mIs4Kick(is4Kick)
 {}
@@ -171,7 +171,7 @@ Vector2f Walk::calMyOrigin2D() const
 void Walk::planPath()
 {
     setupBlocks();
-    PathPlanner::planPath(mBlocks, mTarget, mDirection, mPlanTarget, mPlanDir);
+    PathPlanner::planPath(mBlocks, mTarget, mDirection, mPlanTarget, mPlanDir, mDetour);
 }
 
 void Walk::generatePossibleState(const State& start, const State& target, const State& final, TStateList& res,

@@ -100,6 +100,8 @@ private:
     math::Vector2f mPreSize;
     math::Vector2f mPlanTarget;
     math::AngDeg mPlanDir;
+    /// the block end the last planning went round (not a number: none)
+    math::Vector2f mDetour;
     std::vector<math::Segment2f> mBlocks;
     math::Vector2f mSizeErrorThreshold;
     math::AngDeg mDirErrorThreshold;
