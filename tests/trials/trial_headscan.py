@@ -37,6 +37,7 @@ EVERY = 2.5                    # game seconds between two ball placements
 BOUNDS = {"torso_median": 0.05, "torso_p90": 0.15, "torso_worst": 0.4,
           "heading_median": 1.0, "heading_p90": 3.0, "ball_median": 0.05, "ball_p90": 0.2, "speed": 15.0}
 MAX_TORSO_STEP, MAX_BALL_STEP = 0.1, 0.6   # m in 0.04 s: more is a carry or a placement
+ROLL_SECONDS = 2.5             # a rolling ball goes no further than its speed times this
 
 
 def options(ap):
@@ -82,7 +83,10 @@ def ball_place(rng, spot):
     if kind < 0.45:
         return (x, y, rng.uniform(0.3, 0.7), 0.0, 0.0, 0.0)
     speed, away = rng.uniform(0.3, 2.0), ang + rng.uniform(-1.0, 1.0)
-    return (x, y, 0.042, speed * math.cos(away), speed * math.sin(away), 0.0)
+    vx, vy = speed * math.cos(away), speed * math.sin(away)
+    if abs(x + ROLL_SECONDS * vx) > 9.5:
+        vx = -vx  # not into a goal: the server would restart with a kick-off and move the robot
+    return (x, y, 0.042, vx, vy, 0.0)
 
 
 def headscan(run):
