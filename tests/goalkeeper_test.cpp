@@ -35,6 +35,15 @@ protected:
         wm().setTestBall(ball, vel);
     }
 
+    /** The ball 2.5 m in front of our goal, shot at 4 m/s at a point of the keeper's reach line (y = aimY). */
+    static const Vector3f shot_from;
+    static Vector3f shotAt(float aimY)
+    {
+        const math::Vector2f aim(-10.0f + soccer::Player::keeperReach(), aimY);
+        const math::Vector2f dir = (aim - shot_from.xy()) / (aim - shot_from.xy()).length();
+        return Vector3f(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    }
+
     template <class T>
     static const T* front(RecordingPlayer& p)
     {
@@ -43,6 +52,8 @@ protected:
 
     float mT;
 };
+
+const Vector3f GoalKeeperSave::shot_from(-8.0f, 0.0f, 0.042f);
 
 TEST_F(GoalKeeperSave, ReachBandFromTheFootLength)
 {
@@ -150,11 +161,8 @@ TEST_F(GoalKeeperSave, ABallAlongMyTangentLineHasNoCrossingAndNoDive)
 TEST_F(GoalKeeperSave, RightDiveOnTheThirdCycle)
 {
     RecordingPlayer p;
-    const float band = soccer::Player::keeperReach();
-    const Vector3f ball(-8.0f, 0.0f, 0.042f);
-    const math::Vector2f aim(-10.0f + band, -0.5f);
-    const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
-    const Vector3f vel(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    const Vector3f ball = shot_from;
+    const Vector3f vel = shotAt(-0.5f);
     for (int i = 0; i < 2; ++i) {
         cycle(ball, vel);
         p.keepGoal();
@@ -174,11 +182,8 @@ TEST_F(GoalKeeperSave, NoDiveOnAVelocityTheEstimateHasJustRestartedWith)
     // the same shot as above, but in the third cycle the ball estimate has
     // just restarted from vision: the dive waits for the next sighting
     RecordingPlayer p;
-    const float band = soccer::Player::keeperReach();
-    const Vector3f ball(-8.0f, 0.0f, 0.042f);
-    const math::Vector2f aim(-10.0f + band, -0.5f);
-    const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
-    const Vector3f vel(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    const Vector3f ball = shot_from;
+    const Vector3f vel = shotAt(-0.5f);
     for (int i = 0; i < 2; ++i) {
         cycle(ball, vel);
         p.keepGoal();
@@ -223,11 +228,8 @@ TEST_F(GoalKeeperSave, HoldsOnTheSideOfTheDiveAndLetsGoWhenTheBallIsOut)
 {
     // dive left (the ball passes 0.5 m to my left), then lie on the front with the ball still going in
     RecordingPlayer p;
-    const float band = soccer::Player::keeperReach();
-    const Vector3f ball(-8.0f, 0.0f, 0.042f);
-    const math::Vector2f aim(-10.0f + band, 0.5f);
-    const math::Vector2f dir = (aim - ball.xy()) / (aim - ball.xy()).length();
-    const Vector3f vel(4.0f * dir.x(), 4.0f * dir.y(), 0.0f);
+    const Vector3f ball = shot_from;
+    const Vector3f vel = shotAt(0.5f);
     for (int i = 0; i < 3; ++i) {
         cycle(ball, vel);
         p.keepGoal();

@@ -100,7 +100,7 @@ Player::TActionPtr TeamPlayer::playOurDeadBall()
         return (this->*roleBehaviour(type))();
     switch (type) {
     case F::PT_GOALKEEPER:
-        return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
+        return coverGoal();
     case F::PT_DEFENDER_CENTRAL:
     case F::PT_DEFENDER_SWEEPER:
         return defenderSweeperBehaviour();
@@ -192,7 +192,7 @@ Player::TActionPtr TeamPlayer::playOppDeadBall()
         return (this->*roleBehaviour(type))();
     switch (type) {
     case F::PT_GOALKEEPER:
-        return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
+        return coverGoal();
     default:
         if (wm().amIFastestToBallOfOurTeam()) {
             // goal-side of the ball, facing it

@@ -190,6 +190,11 @@ Vector2f TeamPlayer::calGoalKeeperDefensePos() const
     return p;
 }
 
+Player::TActionPtr TeamPlayer::coverGoal()
+{
+    return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
+}
+
 // ---- behaviours ---------------------------------------------------------------------
 
 Player::TActionPtr TeamPlayer::defaultBehaviour()
@@ -222,7 +227,7 @@ Player::TActionPtr TeamPlayer::goalKeeperBehaviour()
             return defense();
         return attackerCentralBehaviour();
     }
-    return goTo(calGoalKeeperDefensePos(), wm().getBallGlobalPos2D(), true, false);
+    return coverGoal();
 }
 
 Player::TActionPtr TeamPlayer::defenderBehaviour()

@@ -55,6 +55,8 @@ public:
 
     /** The goalkeeper's cover point between the ball and our goal. */
     math::Vector2f calGoalKeeperDefensePos() const;
+    /** Walks to the cover point, facing the ball. */
+    TActionPtr coverGoal();
     /** I stand inside the keeper's area and the ball is within keep_goal_ball_dist of our goal centre. */
     bool shouldKeepGoal() const;
 
