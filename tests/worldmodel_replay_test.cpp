@@ -30,7 +30,6 @@ using perception::GameState;
 using perception::Perception;
 using robot::humanoid::Humanoid;
 using namespace serversetting;
-using perception_test::fixtureLines;
 using perception_test::fixturePath;
 
 namespace {
@@ -176,8 +175,20 @@ protected:
     /** Feeds every line of @p log and compares with its truth. */
     static Replay replay(const std::string& log, const std::string& truthFile)
     {
-        const std::vector<std::string> lines = fixtureLines(log);
-        const std::map<int, Truth> truth = readTruth(fixturePath(truthFile));
+        return replayFiles(fixturePath(log), fixturePath(truthFile));
+    }
+
+    /** The same for any files; the first @p settle frames go into the world model but are not compared. */
+    static Replay replayFiles(const std::string& logPath, const std::string& truthPath, int settle = 0)
+    {
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(logPath.c_str());
+            std::string line;
+            while (std::getline(in, line))
+                lines.push_back(line);
+        }
+        const std::map<int, Truth> truth = readTruth(truthPath);
         EXPECT_FALSE(lines.empty());
         EXPECT_FALSE(truth.empty());
         Replay r;
@@ -198,7 +209,7 @@ protected:
             r.fastestBall = std::max(r.fastestBall, wm().getBallGlobalVel().length());
             const int key = static_cast<int>(std::lround(wm().lastPerception().gameState().gameTime() * 100));
             Truth at;
-            if (!localised || key <= 0 || !truthAt(truth, key, at))
+            if (!localised || r.frames <= settle || key <= 0 || !truthAt(truth, key, at))
                 continue;
             r.torsoPos.push_back((t.p().xy() - at.torso.xy()).length());
             r.torsoHeight.push_back(std::fabs(t.p().z() - at.torso.z()));
@@ -253,4 +264,31 @@ TEST_F(WorldModelReplayTest, RecordingsWithTruthStayWithinTheBounds)
         EXPECT_LE(r.fastestBall, 15.0f);
         EXPECT_EQ(r.notFinite, 0);
     }
+}
+
+TEST_F(WorldModelReplayTest, FarFlagsOnOneSideDoNotLiftTheRobotOffTheGround)
+{
+    // Our keeper, recorded in the real server, walks towards a slow ball in
+    // front of its goal: it sees only the posts and corner flags of the far
+    // goal, 20 m away. Camera poses free of the feet fit such flags metres
+    // too high or too low almost as well as the true one; taken, they once
+    // put the ball 5 m up and falling, and the keeper dived at a ball that
+    // was going wide.
+    GameState::setUnum(1);
+    GameState::setOurTeamIndex(TI_LEFT);
+    const std::string dir = std::string(LORVANE_SOURCE_DIR) + "/tests/data/";
+    ::testing::internal::CaptureStderr();
+    // the recording starts in the middle of the game: half a second to find itself
+    const Replay r = replayFiles(dir + "keeper-far-flags.log", dir + "keeper-far-flags.truth.tsv", 25);
+    ::testing::internal::GetCapturedStderr();
+    const Figures pos(r.torsoPos), height(r.torsoHeight), ball(r.ball);
+    std::printf("keeper among far flags: %d frames\n  %s\n  %s\n  %s\n", r.frames,
+                text("torso position (x-y)", pos, "m").c_str(), text("torso height", height, "m").c_str(),
+                text("ball when seen", ball, "m").c_str());
+    EXPECT_EQ(r.frames, 100);
+    EXPECT_GT(pos.count, 70u);
+    EXPECT_LE(pos.worst, 0.4f);
+    EXPECT_LE(height.worst, 0.5f);
+    EXPECT_LE(ball.worst, 0.5f);
+    EXPECT_EQ(r.notFinite, 0);
 }

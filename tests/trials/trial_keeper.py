@@ -5,7 +5,8 @@ The goalkeeper (1) alone, recording what it receives (-o). For each shot the tra
 the ball at rest about 3 m in front of our goal (inside the 3.5 m at which the save looks
 at the ball) and gives the opponent a free kick there (the keeper gets up if it lies and
 takes its cover point between the ball and the goal); once the keeper stands, it gives
-the free kick afresh and lets the keeper see the ball for 3 s,
+the free kick afresh, lets the keeper see the ball for 3 s and waits until it has stopped
+walking (it stands where it wants to be, 40 s allowed; the shot goes anyway after that),
 then sets PlayOn and sends the ball at --speed m/s towards a point on our goal line:
 inside the posts (0.45-0.9 m to a side of the centre) or wide (3.5-4.5 m to a side).
 
@@ -23,6 +24,7 @@ import os
 import random
 import re
 import sys
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,6 +35,8 @@ DIVE_Z = 0.2
 UP_Z = 0.28
 ARMS_UP_DEG = 45.0
 WINDOW = 2.5
+SETTLE_SECONDS = 40.0   # wall time allowed for the walk back to the cover point
+SETTLED_FOR, SETTLED_WITHIN = 1.5, 0.08   # game seconds, metres
 
 GAME_TIME = re.compile(r"\(GS .*?\(t ([-0-9.]+)\)")
 SHOULDER = re.compile(r"\(HJ \(n ([lr]aj1)\) \(ax ([-0-9.eE]+)\)\)")
@@ -124,6 +128,25 @@ def keeper(run):
                        if f.time >= t0 - 1.0)
         st.wait_until(up, 60 * run.slow, "the keeper standing (torso at %.3f m)" % torso_z(truth.latest(), 0.0))
 
+    def settle(start):
+        # the keeper back where it wants to be against this ball: standing and not walking
+        # any more (a walk back from a dive takes a while); the free kick is given afresh
+        # whenever the server ends it
+        deadline = time.monotonic() + SETTLE_SECONDS * run.slow
+        while time.monotonic() < deadline:
+            if truth.latest().play_mode != "free_kick_right":
+                place_for_free_kick(truth, start, run.slow)
+            t0 = truth.latest().time
+            recent = [f.agent("Left", UNUM) for f in truth.frames(max(0, truth.count() - 60))
+                      if f.time >= t0 - SETTLED_FOR]
+            recent = [a[0] for a in recent if a]
+            if (len(recent) >= 10 and all(p[2] > UP_Z for p in recent)
+                    and max(math.dist(p[:2], recent[-1][:2]) for p in recent) < SETTLED_WITHIN):
+                return True
+            time.sleep(0.1)
+        sys.stdout.write("  the keeper did not settle within %.0f s\n" % SETTLE_SECONDS)
+        return False
+
     shots = [("in", s) for s in range(args.shots)] + [("wide", s) for s in range(args.shots)]
     rnd.shuffle(shots)
     count = {"dive_in": 0, "dive_wide": 0, "fall_in": 0, "fall_wide": 0}
@@ -143,6 +166,7 @@ def keeper(run):
             place_for_free_kick(truth, start, run.slow)
             game_wait(3.0)
             stand_up()
+            settle(start)
             st.check(at(truth.latest(), start), "the ball left its spot before the shot: at (%.2f, %.2f)"
                      % tuple(truth.latest().ball[:2]))
             dx, dy = -10.5 - start[0], aim_y - start[1]

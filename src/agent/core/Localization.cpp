@@ -62,6 +62,12 @@ bool isFinite(const math::Vector3f& p)
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
+bool isPlausibleCameraHeight(float z, float standing)
+{
+    const float below = 0.1f, above = 0.15f; // m
+    return z > -below && (standing <= 0.0f || z < standing + above);
+}
+
 void positionFromTwoFlags(const math::Vector3f& A, float dA, const math::Vector3f& B, float dB, float z,
                           math::Vector3f& p1, math::Vector3f& p2)
 {

@@ -34,6 +34,16 @@ bool isOnField(const math::Vector3f& p);
 bool isFinite(const math::Vector3f& p);
 
 /**
+ * A camera @p z metres above the ground can belong to a robot whose posture
+ * puts the camera @p standing metres above its sole: from a little under the
+ * ground (noise on a robot lying down) to a little over its standing height
+ * (a push-off). Flags far away on one side fit a camera free of the feet
+ * metres too high or too low almost as well as the true one. @p standing of
+ * 0 or less: no posture known, no upper bound.
+ */
+bool isPlausibleCameraHeight(float z, float standing);
+
+/**
  * The camera position from two flags at field positions @p A and @p B seen
  * at distances @p dA and @p dB, with the camera at height @p z: the
  * intersection of the two distance circles on that plane. @p p1 gets the

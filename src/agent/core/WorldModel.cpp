@@ -110,6 +110,8 @@ void WorldModel::reset()
     mGroundInfo = localization::PoseInfo::none();
     mGroundFoot = robot::humanoid::Humanoid::L_FOOT;
     mCameraOnGround.identity();
+    mStandingModel = nullptr;
+    mStandingCameraHeight = 0.0f;
     mOnGround = true;
 
     mPredictedPerception = Perception();

@@ -372,8 +372,11 @@ private:
     bool acceptTimeJump(float now);
     void countGoal(const perception::Perception& lp, const perception::Perception& p);
     void updateSelf();
-    void localization(const perception::Vision& v, int n);
+    /** The camera from the flags with the body off its feet; false: they fix nothing (the camera is kept). */
+    bool localization(const perception::Vision& v, int n);
     bool placeOnGround(const TBoneTransMap& inHead);
+    /** The camera's height above the sole of the robot standing straight (m; 0 without a model). */
+    float standingCameraHeight();
     void localizeOnGround(const perception::Vision* v, int n);
     void carryTorso(const TBoneTransMap& inHead);
     math::Vector3f calcVisionSensorPositionWith2Flags(const perception::Vision& v) const;
@@ -457,6 +460,10 @@ private:
     localization::PoseInfo mGroundInfo;
     ESkeleton mGroundFoot;
     math::TransMatrixf mCameraOnGround;
+    /// the camera's height above the sole with every joint at 0, for the
+    /// model it was worked out for (0: none yet)
+    const robot::humanoid::Humanoid* mStandingModel;
+    float mStandingCameraHeight;
     /// the robot stood on its feet in the last update
     bool mOnGround;
 

@@ -117,8 +117,8 @@ void WorldModel::updateSelf()
             carryTorso(inHead);
         if (n <= 1)
             mMyGlobalPos = calMyGlobalPosByInte();
-        if (v)
-            localization(*v, n);
+        if (v && !localization(*v, n) && !inHead.empty() && !mBoneTrans.empty())
+            carryTorso(inHead);
     }
     mMyFaceDirection = math::atan2Deg(mMyVisionMatrix.o().y(), mMyVisionMatrix.o().x());
 
@@ -187,6 +187,29 @@ bool WorldModel::placeOnGround(const TBoneTransMap& inHead)
            torso.a().z() > std::cos(MAX_STANDING_TILT * static_cast<float>(math::PI_D / 180.0));
 }
 
+float WorldModel::standingCameraHeight()
+{
+    const Humanoid* model = humanoid();
+    if (!model)
+        return 0.0f;
+    if (model != mStandingModel) {
+        robot::humanoid::TJointAngles angles;
+        for (const auto& dof : model->getDOFs())
+            angles[dof.first] = 0.0f;
+        TBoneTransMap inHead;
+        model->forwardKinematics(Humanoid::HEAD, TransMatrixf().identity(), angles, inHead);
+        const auto foot = inHead.find(model->getBoneId(Humanoid::L_FOOT));
+        mStandingCameraHeight = 0.0f;
+        if (foot != inHead.end()) {
+            TransMatrixf sole = foot->second;
+            sole.transfer(model->getFootSupportBias(true));
+            mStandingCameraHeight = (!sole).p().z();
+        }
+        mStandingModel = model;
+    }
+    return mStandingCameraHeight;
+}
+
 void WorldModel::localizeOnGround(const Vision* v, int n)
 {
     using localization::FlagSeen;
@@ -233,7 +256,8 @@ void WorldModel::localizeOnGround(const Vision* v, int n)
                 }
                 if (localization::fitPose(P.data(), l.data(), count, camera)) {
                     const double free = localization::readingsChi2(flags.data(), count, camera);
-                    if (free <= limit && c > OFF_FEET_FACTOR * free) {
+                    if (free <= limit && c > OFF_FEET_FACTOR * free &&
+                        localization::isPlausibleCameraHeight(camera.p().z(), standingCameraHeight())) {
                         mOnGround = false;
                         return;
                     }
@@ -277,7 +301,7 @@ void WorldModel::carryTorso(const TBoneTransMap& inHead)
     }
 }
 
-void WorldModel::localization(const Vision& v, int n)
+bool WorldModel::localization(const Vision& v, int n)
 {
     if (n >= 3) {
         // all flags at once, angles and distances: the trilateration from
@@ -291,10 +315,13 @@ void WorldModel::localization(const Vision& v, int n)
         }
         TransMatrixf pose;
         if (localization::fitPose(P.data(), l.data(), static_cast<int>(P.size()), pose)) {
+            // a camera where this body cannot hold it: the flags fix nothing
+            if (!localization::isPlausibleCameraHeight(pose.p().z(), standingCameraHeight()))
+                return false;
             inteFlag = 0;
             mMyGlobalPos = pose.p();
             mMyVisionMatrix = pose;
-            return;
+            return true;
         }
     }
     if (n >= 2) {
@@ -313,6 +340,7 @@ void WorldModel::localization(const Vision& v, int n)
         if (calcVisionSensorRotation(mMyGlobalPos, v, flags[0], flags[1], flags[2], R))
             mMyVisionMatrix.R() = R;
     }
+    return true;
 }
 
 Vector3f WorldModel::calcVisionSensorPositionWith2Flags(const Vision& v) const
