@@ -436,6 +436,32 @@ TEST_F(BalanceTest, GetUpFromFrontChainsAndCounter)
     }
 }
 
+TEST_F(BalanceTest, GetUpsRiseWhenTheStartPoseIsNeverReached)
+{
+    // a joint held off the start pose (on the front: the right ankle pinned
+    // at 75 degrees under the body): three tries for the start pose, the
+    // other way into it, three more tries, then the rise all the same; and
+    // the same round again after a rise that did not bring the body up
+    const char* front[] = {"qianqi_kt_init",       "qianqi_kt_init", "qianqi_kt_init", "pushup_kt_init",
+                           "qianqi_kt_init",       "qianqi_kt_init", "qianqi_kt_init", "qianqi_kt_start_init",
+                           "qianqi_kt_init",       "qianqi_kt_init", "qianqi_kt_init", "pushup_kt_init",
+                           "qianqi_kt_init",       "qianqi_kt_init", "qianqi_kt_init", "qianqi_kt_start_init"};
+    const char* back[] = {"houqi_kt_init", "houqi_kt_init", "houqi_kt_init", "houqi_kt_init_2",
+                          "houqi_kt_init", "houqi_kt_init", "houqi_kt_init", "houqi_kt_start",
+                          "houqi_kt_init", "houqi_kt_init", "houqi_kt_init", "houqi_kt_init_2",
+                          "houqi_kt_init", "houqi_kt_init", "houqi_kt_init", "houqi_kt_start"};
+    for (int i = 0; i < 16; ++i) {
+        apply(withAcc(0.0f, -9.0f, 1.0f).joint("rlj5", 75.0f), 1.0f + i);
+        EXPECT_EQ(task::GetUpFromDive(nullptr).taskName(), front[i]) << i;
+    }
+    EXPECT_EQ(task::GetUpFromDive::pushUps(), 0);
+    for (int i = 0; i < 16; ++i) {
+        apply(onBack(), 20.0f + i);
+        EXPECT_EQ(task::GetUpFromLie(nullptr).taskName(), back[i]) << i;
+    }
+    EXPECT_EQ(task::GetUpFromLie::alternatives(), 0);
+}
+
 TEST_F(BalanceTest, FirstStagesAreTerminableOnlyInTheirPose)
 {
     apply(onBack(), 1.0f);

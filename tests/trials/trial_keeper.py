@@ -6,7 +6,7 @@ the ball at rest about 3 m in front of our goal (inside the 3.5 m at which the s
 at the ball) and gives the opponent a free kick there (the keeper gets up if it lies and
 takes its cover point between the ball and the goal); once the keeper stands, it gives
 the free kick afresh, lets the keeper see the ball for 3 s and waits until it has stopped
-walking (it stands where it wants to be, 40 s allowed; the shot goes anyway after that),
+walking and turning (it stands where it wants to be, 40 s allowed; the shot goes anyway after that),
 then sets PlayOn and sends the ball at --speed m/s towards a point on our goal line:
 inside the posts (0.45-0.9 m to a side of the centre) or wide (3.5-4.5 m to a side).
 
@@ -36,7 +36,7 @@ UP_Z = 0.28
 ARMS_UP_DEG = 45.0
 WINDOW = 2.5
 SETTLE_SECONDS = 40.0   # wall time allowed for the walk back to the cover point
-SETTLED_FOR, SETTLED_WITHIN = 1.5, 0.08   # game seconds, metres
+SETTLED_FOR, SETTLED_WITHIN, SETTLED_TURN = 1.5, 0.08, 10.0  # game seconds, metres, degrees
 
 GAME_TIME = re.compile(r"\(GS .*?\(t ([-0-9.]+)\)")
 SHOULDER = re.compile(r"\(HJ \(n ([lr]aj1)\) \(ax ([-0-9.eE]+)\)\)")
@@ -129,8 +129,8 @@ def keeper(run):
         st.wait_until(up, 60 * run.slow, "the keeper standing (torso at %.3f m)" % torso_z(truth.latest(), 0.0))
 
     def settle(start):
-        # the keeper back where it wants to be against this ball: standing and not walking
-        # any more (a walk back from a dive takes a while); the free kick is given afresh
+        # the keeper back where it wants to be against this ball: standing, neither walking
+        # nor turning any more (a walk back from a dive takes a while); the free kick is given afresh
         # whenever the server ends it
         deadline = time.monotonic() + SETTLE_SECONDS * run.slow
         while time.monotonic() < deadline:
@@ -139,9 +139,11 @@ def keeper(run):
             t0 = truth.latest().time
             recent = [f.agent("Left", UNUM) for f in truth.frames(max(0, truth.count() - 60))
                       if f.time >= t0 - SETTLED_FOR]
-            recent = [a[0] for a in recent if a]
-            if (len(recent) >= 10 and all(p[2] > UP_Z for p in recent)
-                    and max(math.dist(p[:2], recent[-1][:2]) for p in recent) < SETTLED_WITHIN):
+            recent = [a for a in recent if a]
+            last = recent[-1] if recent else None
+            if (len(recent) >= 10 and all(p[2] > UP_Z for p, _ in recent)
+                    and max(math.dist(p[:2], last[0][:2]) for p, _ in recent) < SETTLED_WITHIN
+                    and max(abs((h - last[1] + 180.0) % 360.0 - 180.0) for _, h in recent) < SETTLED_TURN):
                 return True
             time.sleep(0.1)
         sys.stdout.write("  the keeper did not settle within %.0f s\n" % SETTLE_SECONDS)

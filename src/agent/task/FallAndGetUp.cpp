@@ -150,23 +150,29 @@ bool GetUpTask::isGetUpFailed() const
     return isDoneByTime() && !isDoneByAng();
 }
 
+const char* GetUpTask::nextAttempt(bool ready, float& tries, int& alternatives, const char* init,
+                                   const char* alternative, const char* rise)
+{
+    if (!ready && tries <= 2.0f) {
+        tries += 1.0f;
+        return init;
+    }
+    tries = 0.0f;
+    const bool riseNow = ready || alternatives > 0;
+    alternatives = riseNow ? 0 : alternatives + 1;
+    return riseNow ? rise : alternative;
+}
+
 // from the back
 
 const float GetUpFromLie::start_pose_tolerance = 1.0f;
 float GetUpFromLie::changeSteps_houqi = 0.0f;
+int GetUpFromLie::alternatives_houqi = 0;
 
 GetUpFromLie::GetUpFromLie(Task* primary) : GetUpTask(primary, "houqi_kt_init", start_pose_tolerance)
 {
-    if (poseReached("houqi_kt_init", start_pose_tolerance)) {
-        setChain("houqi_kt_start");
-        changeSteps_houqi = 0.0f;
-    } else if (changeSteps_houqi > 2.0f) {
-        setChain("houqi_kt_init_2");
-        changeSteps_houqi = 0.0f;
-    } else {
-        setChain("houqi_kt_init");
-        changeSteps_houqi += 1.0f;
-    }
+    setChain(nextAttempt(poseReached("houqi_kt_init", start_pose_tolerance), changeSteps_houqi, alternatives_houqi,
+                         "houqi_kt_init", "houqi_kt_init_2", "houqi_kt_start"));
 }
 
 // from the front
@@ -174,6 +180,7 @@ GetUpFromLie::GetUpFromLie(Task* primary) : GetUpTask(primary, "houqi_kt_init", 
 const float GetUpFromDive::start_pose_tolerance = 7.0f;
 const float GetUpFromDive::dived_pose_tolerance = 10.0f;
 float GetUpFromDive::changeSteps_qianqi = 0.0f;
+int GetUpFromDive::pushUps_qianqi = 0;
 
 GetUpFromDive::GetUpFromDive(Task* primary) : GetUpTask(primary, "qianqi_kt_init", start_pose_tolerance)
 {
@@ -181,14 +188,8 @@ GetUpFromDive::GetUpFromDive(Task* primary) : GetUpTask(primary, "qianqi_kt_init
         setChain("qianqi_kt_init_fall_dive");
         changeSteps_qianqi = 0.0f;
     } else {
-        const bool ready = poseReached("qianqi_kt_init", start_pose_tolerance);
-        if (ready || changeSteps_qianqi > 2.0f) {
-            setChain(ready ? "qianqi_kt_start_init" : "pushup_kt_init");
-            changeSteps_qianqi = 0.0f;
-        } else {
-            setChain("qianqi_kt_init");
-            changeSteps_qianqi += 1.0f;
-        }
+        setChain(nextAttempt(poseReached("qianqi_kt_init", start_pose_tolerance), changeSteps_qianqi, pushUps_qianqi,
+                             "qianqi_kt_init", "pushup_kt_init", "qianqi_kt_start_init"));
     }
 }
 

@@ -109,6 +109,17 @@ public:
 protected:
     GetUpTask(Task* primary, const char* startPose, float tolerance);
 
+    /**
+     * The chain of a new attempt: the @p rise when the start pose is @p ready;
+     * after three tries for the start pose (@p tries counts them), the
+     * @p alternative way into it; the @p init chain otherwise. A joint the
+     * body lies on may never reach the start pose (an ankle pinned under it,
+     * seen in the real server): once the alternative has not helped either
+     * (@p alternatives counts it), the rise starts all the same.
+     */
+    static const char* nextAttempt(bool ready, float& tries, int& alternatives, const char* init,
+                                   const char* alternative, const char* rise);
+
 private:
     const char* mStartPose;
     float mStartTolerance;
@@ -125,11 +136,18 @@ public:
 
     /** First stages in a row that ended without the start pose. */
     static float changeSteps() { return changeSteps_houqi; }
-    /** Tests only: the counter as at program start. */
-    static void resetForTest() { changeSteps_houqi = 0.0f; }
+    /** Alternative ways into the start pose tried since it was last reached. */
+    static int alternatives() { return alternatives_houqi; }
+    /** Tests only: the counters as at program start. */
+    static void resetForTest()
+    {
+        changeSteps_houqi = 0.0f;
+        alternatives_houqi = 0;
+    }
 
 private:
     static float changeSteps_houqi;
+    static int alternatives_houqi;
 };
 
 /** Getting up from the front: from the dived pose, into the start pose, the rise, or the alternative. */
@@ -144,10 +162,17 @@ public:
     explicit GetUpFromDive(Task* primary);
 
     static float changeSteps() { return changeSteps_qianqi; }
-    static void resetForTest() { changeSteps_qianqi = 0.0f; }
+    /** Push-ups tried since the start pose was last reached. */
+    static int pushUps() { return pushUps_qianqi; }
+    static void resetForTest()
+    {
+        changeSteps_qianqi = 0.0f;
+        pushUps_qianqi = 0;
+    }
 
 private:
     static float changeSteps_qianqi;
+    static int pushUps_qianqi;
 };
 
 /** Push-up from the front, first stage (not started by the agent). */
