@@ -266,29 +266,44 @@ TEST_F(WorldModelReplayTest, RecordingsWithTruthStayWithinTheBounds)
     }
 }
 
-TEST_F(WorldModelReplayTest, FarFlagsOnOneSideDoNotLiftTheRobotOffTheGround)
+TEST_F(WorldModelReplayTest, FarFlagsSeenOffTheFeetFixTheRotationButNotThePlace)
 {
-    // Our keeper, recorded in the real server, walks towards a slow ball in
-    // front of its goal: it sees only the posts and corner flags of the far
-    // goal, 20 m away. Camera poses free of the feet fit such flags metres
-    // too high or too low almost as well as the true one; taken, they once
-    // put the ball 5 m up and falling, and the keeper dived at a ball that
-    // was going wide.
-    GameState::setUnum(1);
-    GameState::setOurTeamIndex(TI_LEFT);
+    // Our keeper, recorded in the real server (tests/data/README.md), sees
+    // only the posts and corner flags of the far goal, 20 m away. A camera
+    // pose free of the feet fits such flags metres too high or too low almost
+    // as well as the true one, while the way it looks comes out nearly right.
+    // Taken whole, such poses once put the ball 5 m up and falling; carried
+    // without the flags' rotation, a keeper that fell while turning saw the
+    // ball on our goal line. Both times it dived at a ball going wide.
+    const struct
+    {
+        const char* name;
+        const char* what;
+    } recordings[] = {
+        {"keeper-far-flags", "walking towards a slow ball"},
+        {"keeper-turning-fall", "turning towards a slow ball and falling"},
+    };
     const std::string dir = std::string(LORVANE_SOURCE_DIR) + "/tests/data/";
-    ::testing::internal::CaptureStderr();
-    // the recording starts in the middle of the game: half a second to find itself
-    const Replay r = replayFiles(dir + "keeper-far-flags.log", dir + "keeper-far-flags.truth.tsv", 25);
-    ::testing::internal::GetCapturedStderr();
-    const Figures pos(r.torsoPos), height(r.torsoHeight), ball(r.ball);
-    std::printf("keeper among far flags: %d frames\n  %s\n  %s\n  %s\n", r.frames,
-                text("torso position (x-y)", pos, "m").c_str(), text("torso height", height, "m").c_str(),
-                text("ball when seen", ball, "m").c_str());
-    EXPECT_EQ(r.frames, 100);
-    EXPECT_GT(pos.count, 70u);
-    EXPECT_LE(pos.worst, 0.4f);
-    EXPECT_LE(height.worst, 0.5f);
-    EXPECT_LE(ball.worst, 0.5f);
-    EXPECT_EQ(r.notFinite, 0);
+    for (const auto& rec : recordings) {
+        SCOPED_TRACE(rec.name);
+        clear();
+        GameState::setUnum(1);
+        GameState::setOurTeamIndex(TI_LEFT);
+        ::testing::internal::CaptureStderr();
+        // the recordings start in the middle of the game: half a second to find itself
+        const std::string base = dir + rec.name;
+        const Replay r = replayFiles(base + ".log", base + ".truth.tsv", 25);
+        ::testing::internal::GetCapturedStderr();
+        const Figures pos(r.torsoPos), height(r.torsoHeight), heading(r.torsoHeading), ball(r.ball);
+        std::printf("%s (%s): %d frames\n  %s\n  %s\n  %s\n  %s\n", rec.name, rec.what, r.frames,
+                    text("torso position (x-y)", pos, "m").c_str(), text("torso height", height, "m").c_str(),
+                    text("torso heading", heading, "deg").c_str(), text("ball when seen", ball, "m").c_str());
+        EXPECT_EQ(r.frames, 100);
+        EXPECT_GT(pos.count, 70u);
+        EXPECT_LE(pos.worst, 0.4f);
+        EXPECT_LE(height.worst, 0.5f);
+        EXPECT_LE(heading.p90, 20.0f);
+        EXPECT_LE(ball.worst, 0.4f);
+        EXPECT_EQ(r.notFinite, 0);
+    }
 }

@@ -117,8 +117,16 @@ void WorldModel::updateSelf()
             carryTorso(inHead);
         if (n <= 1)
             mMyGlobalPos = calMyGlobalPosByInte();
-        if (v && !localization(*v, n) && !inHead.empty() && !mBoneTrans.empty())
+        if (v && !localization(*v, n) && !inHead.empty() && !mBoneTrans.empty()) {
+            // the flags fix no place, but still which way the camera looks:
+            // the place carried with the torso, the rotation from the flags
             carryTorso(inHead);
+            const std::vector<Vision::FID> flags = staticFlags(*v);
+            math::Matrix3x3f R;
+            if (flags.size() >= 3 &&
+                calcVisionSensorRotation(mMyGlobalPos, *v, flags[0], flags[1], flags[2], R) && isFinite(R))
+                mMyVisionMatrix.R() = R;
+        }
     }
     mMyFaceDirection = math::atan2Deg(mMyVisionMatrix.o().y(), mMyVisionMatrix.o().x());
 
