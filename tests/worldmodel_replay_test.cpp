@@ -172,13 +172,7 @@ protected:
         wm().setLastActionProvider(core::WorldModel::TLastActionProvider());
     }
 
-    /** Feeds every line of @p log and compares with its truth. */
-    static Replay replay(const std::string& log, const std::string& truthFile)
-    {
-        return replayFiles(fixturePath(log), fixturePath(truthFile));
-    }
-
-    /** The same for any files; the first @p settle frames go into the world model but are not compared. */
+    /** Feeds every line of a recording and compares with its truth; the first @p settle frames are not compared. */
     static Replay replayFiles(const std::string& logPath, const std::string& truthPath, int settle = 0)
     {
         std::vector<std::string> lines;
@@ -221,6 +215,28 @@ protected:
         }
         return r;
     }
+
+    /** Replays as our number 1 on the left; @p err gets what the world model wrote to stderr. */
+    static Replay replayAsOurKeeper(const std::string& logPath, const std::string& truthPath, int settle,
+                                    std::string& err)
+    {
+        clear();
+        GameState::setUnum(1);
+        GameState::setOurTeamIndex(TI_LEFT);
+        ::testing::internal::CaptureStderr();
+        const Replay r = replayFiles(logPath, truthPath, settle);
+        err = ::testing::internal::GetCapturedStderr();
+        return r;
+    }
+
+    static void print(const std::string& title, const Replay& r)
+    {
+        const Figures pos(r.torsoPos), height(r.torsoHeight), heading(r.torsoHeading), ball(r.ball);
+        std::printf("%s: %d frames\n  %s\n  %s\n  %s\n  %s\n  fastest ball estimate %.2f m/s\n", title.c_str(),
+                    r.frames, text("torso position (x-y)", pos, "m").c_str(),
+                    text("torso height", height, "m").c_str(), text("torso heading", heading, "deg").c_str(),
+                    text("ball when seen", ball, "m").c_str(), r.fastestBall);
+    }
 };
 
 } // namespace
@@ -237,20 +253,12 @@ TEST_F(WorldModelReplayTest, RecordingsWithTruthStayWithinTheBounds)
     };
     for (const auto& rec : recordings) {
         SCOPED_TRACE(rec.log);
-        clear();
         // the ball recording starts after the message that told the side
-        GameState::setUnum(1);
-        GameState::setOurTeamIndex(TI_LEFT);
-        ::testing::internal::CaptureStderr();
-        const Replay r = replay(rec.log, rec.truth);
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::string err;
+        const Replay r = replayAsOurKeeper(fixturePath(rec.log), fixturePath(rec.truth), 0, err);
         EXPECT_EQ(err, "");
-
+        print(rec.log, r);
         const Figures pos(r.torsoPos), height(r.torsoHeight), heading(r.torsoHeading), ball(r.ball);
-        std::printf("%s: %d frames\n  %s\n  %s\n  %s\n  %s\n  fastest ball estimate %.2f m/s\n", rec.log, r.frames,
-                    text("torso position (x-y)", pos, "m").c_str(), text("torso height", height, "m").c_str(),
-                    text("torso heading", heading, "deg").c_str(), text("ball when seen", ball, "m").c_str(),
-                    r.fastestBall);
         EXPECT_GT(pos.count, 30u);
         EXPECT_GT(ball.count, 10u);
         EXPECT_LE(pos.median, 0.05f);
@@ -286,18 +294,13 @@ TEST_F(WorldModelReplayTest, FarFlagsSeenOffTheFeetFixTheRotationButNotThePlace)
     const std::string dir = std::string(LORVANE_SOURCE_DIR) + "/tests/data/";
     for (const auto& rec : recordings) {
         SCOPED_TRACE(rec.name);
-        clear();
-        GameState::setUnum(1);
-        GameState::setOurTeamIndex(TI_LEFT);
-        ::testing::internal::CaptureStderr();
         // the recordings start in the middle of the game: half a second to find itself
         const std::string base = dir + rec.name;
-        const Replay r = replayFiles(base + ".log", base + ".truth.tsv", 25);
-        ::testing::internal::GetCapturedStderr();
+        std::string err;
+        const Replay r = replayAsOurKeeper(base + ".log", base + ".truth.tsv", 25, err);
+        EXPECT_EQ(err, "");
+        print(std::string(rec.name) + " (" + rec.what + ")", r);
         const Figures pos(r.torsoPos), height(r.torsoHeight), heading(r.torsoHeading), ball(r.ball);
-        std::printf("%s (%s): %d frames\n  %s\n  %s\n  %s\n  %s\n", rec.name, rec.what, r.frames,
-                    text("torso position (x-y)", pos, "m").c_str(), text("torso height", height, "m").c_str(),
-                    text("torso heading", heading, "deg").c_str(), text("ball when seen", ball, "m").c_str());
         EXPECT_EQ(r.frames, 100);
         EXPECT_GT(pos.count, 70u);
         EXPECT_LE(pos.worst, 0.4f);
