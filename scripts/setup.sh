@@ -17,7 +17,20 @@ with_tests=0
 case "${1:-}" in
   "") ;;
   --tests) with_tests=1 ;;
-  *) echo "setup.sh: unknown option '$1' (only --tests)" >&2; exit 2 ;;
+  -h|--help)
+    cat <<'USAGE'
+usage: scripts/setup.sh [--tests]
+
+Installs what is missing (apt-get; needs root or sudo) and does nothing when
+everything is in place.
+  (none)    the 64-bit agent: compiler, CMake, Boost, sfsexp, and the
+            simulator's scene files in /usr/local/share/rcssserver3d/
+  --tests   also the tests and the 32-bit build (agent32): GoogleTest, Google
+            Benchmark, the i386 toolchain and libraries, qemu, and the sfsexp
+            sources in build/deps/ (needed by scripts/build.sh i386)
+USAGE
+    exit 0 ;;
+  *) echo "setup.sh: unknown option '$1' (only --tests; see scripts/setup.sh --help)" >&2; exit 2 ;;
 esac
 
 SUDO=""
