@@ -93,7 +93,8 @@ if [ -f "$record" ]; then
     [ -n "${pid:-}" ] && player_alive "$pid" "$start" && running+=("player $unum (pid $pid)")
   done < "$record"
   if [ ${#running[@]} -gt 0 ]; then
-    echo "start.sh: team $team already runs against $host:$port (${running[*]});" \
+    list=$(printf '%s, ' "${running[@]}")
+    echo "start.sh: team $team already runs against $host:$port (${list%, });" \
          "stop it first: scripts/stop.sh $host $port $team" >&2
     exit 1
   fi
@@ -122,12 +123,12 @@ joined() {
 show_output() {
   local log=$1
   if [ -s "$log" ]; then
-    echo "start.sh: its output ($log):" >&2
+    echo "start.sh: its output (${log#"$root"/}):" >&2
     # the exception texts end without a line end: add one
     sed 's/^/  /' "$log" >&2
     [ -z "$(tail -c1 "$log")" ] || echo >&2
   else
-    echo "start.sh: it wrote nothing ($log)" >&2
+    echo "start.sh: it wrote nothing (${log#"$root"/})" >&2
   fi
 }
 

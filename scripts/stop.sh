@@ -62,7 +62,7 @@ stop_team() {
 
 running_teams() {
   local d unum pid start
-  for d in "$team_root"/build/teams/*/; do
+  for d in "$teams_dir"/*/; do
     [ -f "$d/players" ] || continue
     while read -r unum pid start; do
       if [ -n "${pid:-}" ] && player_alive "$pid" "$start"; then
@@ -75,7 +75,7 @@ running_teams() {
 
 if [ $all -eq 1 ]; then
   any=0
-  for d in "$team_root"/build/teams/*/; do
+  for d in "$teams_dir"/*/; do
     [ -f "$d/players" ] || continue
     stop_team "${d%/}" && any=1
   done
@@ -95,6 +95,6 @@ dir=$(team_dir "$host" "$port" "$team")
 if ! stop_team "$dir"; then
   others=$(running_teams | paste -sd ',' - | sed 's/,/, /g')
   echo "stop.sh: team $team does not run against $host:$port (nothing started from this checkout" \
-       "runs under build/teams/$host-$port-$team)${others:+; running: $others}"
+       "runs under ${dir#"$team_root"/})${others:+; running: $others}"
 fi
 exit 0

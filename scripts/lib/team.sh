@@ -21,8 +21,12 @@ port_number() {
   [[ $1 =~ ^[0-9]{1,5}$ ]] && [ "$((10#$1))" -ge 1 ] && [ "$((10#$1))" -le 65535 ]
 }
 
+# LORVANE_TEAMS_DIR moves the records elsewhere (the trials keep them in their
+# run folders).
+teams_dir=${LORVANE_TEAMS_DIR:-$team_root/build/teams}
+
 team_dir() {
-  echo "$team_root/build/teams/$1-$2-$3"
+  echo "$teams_dir/$1-$2-$3"
 }
 
 # proc_stat PID: "STATE THREADS START" of that process (START: its start time

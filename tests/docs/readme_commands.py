@@ -41,7 +41,8 @@ def code_blocks(lines):
     blocks = []
     i = 0
     while i < len(lines):
-        if lines[i].startswith("    ") and (i == 0 or not lines[i - 1].strip()):
+        if lines[i].startswith("    ") and (i == 0 or not lines[i - 1].strip()
+                                             or lines[i - 1].strip() == "<!-- check -->"):
             j = i
             while j < len(lines) and (lines[j].startswith("    ") or
                                       (not lines[j].strip() and j + 1 < len(lines)
@@ -115,7 +116,7 @@ class Checker:
             return
         secs = time.monotonic() - t0
         out = (r.stdout.decode(errors="replace") + "\n" + r.stderr.decode(errors="replace")).splitlines()
-        out = [ln.rstrip() for ln in out]
+        out = [ln.strip() for ln in out]
         problems = []
         if r.returncode != status:
             problems.append("exit status %d, not %d" % (r.returncode, status))
