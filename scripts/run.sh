@@ -57,7 +57,8 @@ start=$(date +%s)
 if [ -t 2 ]; then step=1; else step=25; fi
 LORVANE_TESTS=$tests "$repo/scripts/build.sh" x86_64 --target agent 2>&1 | tee "$build_log" |
   awk -v step="$step" -v tty="$([ -t 2 ] && echo 1 || echo 0)" '
-    match($0, /^\[ *[0-9]+%\]/) {
+    # only the steps that do work: an up-to-date tree shows no progress
+    /^\[ *[0-9]+%\] (Building|Linking)/ && match($0, /^\[ *[0-9]+%\]/) {
       p = substr($0, 2, RLENGTH - 3) + 0
       if (p >= next_p) {
         if (tty) printf "\r  build %3d%%", p > "/dev/stderr"

@@ -50,13 +50,22 @@ proc_tree() {
     i=$((i + 1))
     st=$(proc_stat "$p") || continue
     echo "$p $st"
-    for t in /proc/"$p"/task/*/children; do
-      line=
-      { read -r line < "$t"; } 2>/dev/null || true
-      # shellcheck disable=SC2206
-      kids=($line)
+    if [ -e "/proc/$p/task/$p/children" ]; then
+      for t in /proc/"$p"/task/*/children; do
+        line=
+        { read -r line < "$t"; } 2>/dev/null || true
+        # shellcheck disable=SC2206
+        kids=($line)
+        queue+=("${kids[@]}")
+      done
+    else
+      # a kernel without the children lists: every process's parent
+      # shellcheck disable=SC2207
+      kids=($(cat /proc/[0-9]*/stat 2>/dev/null |
+              awk -v p="$p" '{ s = $0; sub(/^[0-9]+ \(.*\) /, "", s); split(s, f, " ");
+                               if (f[2] == p) print $1 }'))
       queue+=("${kids[@]}")
-    done
+    fi
   done
 }
 

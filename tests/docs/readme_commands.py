@@ -14,9 +14,10 @@ What is checked, per code block (lines indented by four blanks):
   `# exit status N` must end with status N, any other with 0. In a block without
   `$ ` lines every line is a command that must end with status 0.
 - In every other block: a `python3 tests/trials/...` command runs with `--dry-run`
-  (its options parsed, the agent program and emulator it names looked up; a program
-  of a build tree not built here is left out and said so); a command that starts with
-  a path of the checkout or of the shared folder must name an existing file.
+  (its options parsed, the agent program and emulator it names looked up; a command
+  naming a program under build/ that is not built here is left out and said so); a
+  command that starts with a path of the checkout or of the shared folder must name an
+  existing file.
 - Every path in backquotes in the text that starts with `scripts/`, `tests/`, `data/`,
   `src/`, `bench/`, `cmake/` or `../shared/` must exist.
 Each command prints one line (ok, FAIL or skip); the exit status is 1 when any failed.
@@ -159,8 +160,8 @@ class Checker:
                 self.trial_dry_run(where, words)
             elif words[0].startswith(("./scripts/", "scripts/", "../shared/", "build/")):
                 prog = words[0][2:] if words[0].startswith("./") else words[0]
-                if prog.startswith("build/") and not os.path.isdir(os.path.join(REPO, *prog.split("/")[:2])):
-                    self.report("skip", where, text, "tree %s not built here" % "/".join(prog.split("/")[:2]))
+                if prog.startswith("build/") and not os.path.isfile(os.path.join(REPO, prog)):
+                    self.report("skip", where, text, "%s not built here" % prog)
                     continue
                 if os.path.isfile(self.local(prog)):
                     self.report("ok", where, text, "program exists")
@@ -176,8 +177,8 @@ class Checker:
             if opt in words:
                 prog = words[words.index(opt) + 1]
                 tree = prog.split("/")[:2]
-                if prog and tree[0] == "build" and not os.path.isdir(os.path.join(REPO, *tree)):
-                    self.report("skip", where, " ".join(words), "tree %s not built here" % "/".join(tree))
+                if prog and tree[0] == "build" and not os.path.isfile(os.path.join(REPO, prog)):
+                    self.report("skip", where, " ".join(words), "%s not built here" % prog)
                     return
         argv = [w for w in words if w != "--keep"] + ["--dry-run", "--shared", self.shared]
         self.run(where, " ".join(shlex.quote(w) for w in argv), timeout=120)
