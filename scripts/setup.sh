@@ -111,12 +111,16 @@ fi
 
 # The simulator's scene files: the agent reads them from the server's install
 # folder. Development and CI machines carry a copy in ../shared beside the
-# checkout.
+# checkout (or in $LORVANE_SHARED_DIR).
 scenes="$repo/../shared/rcssserver3d-data"
+for d in ${LORVANE_SHARED_DIR:+"$LORVANE_SHARED_DIR"} "$repo/../shared"; do
+  if [ -d "$d/rcssserver3d-data/rsg" ]; then scenes="$d/rcssserver3d-data"; break; fi
+done
 target=/usr/local/share/rcssserver3d
 if [ ! -f "$target/rsg/agent/nao/nao.rsg" ]; then
   if [ ! -d "$scenes/rsg" ]; then
-    echo "setup: no scene files in $target and none in $scenes to install" >&2
+    echo "setup: no scene files in $target and none in $scenes to install" \
+         "(put the shared folder beside the checkout, or give LORVANE_SHARED_DIR=FOLDER)" >&2
     exit 1
   fi
   echo "setup: installing the simulator's scene files into $target"
