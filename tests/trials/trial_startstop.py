@@ -6,8 +6,8 @@ No server: start.sh on a free port where nothing listens ends with status 1 with
 10 s, names player 1 and shows the player's own message ("Connect failed
 (connect())"), and leaves no player running.
 With a private server: start.sh starts team A and returns 0 once both players have
-joined (both are in the scene soon after: within 2 s); then team B likewise (on the
-right); start.sh for A again is refused (status 1, "already runs") and starts nothing;
+joined (both are in the scene soon after: within 5 s, as the trainer sees a new robot
+with its next full scene); then team B likewise (on the right); start.sh for A again is refused (status 1, "already runs") and starts nothing;
 a second copy of A under another record, whose uniform numbers the server has given
 away, does not join: start.sh gives up after its --timeout (status 1, "has not joined")
 and stops it, A stays. stop.sh for A ends exactly A's processes: A's robots leave the
@@ -112,7 +112,8 @@ def startstop(run):
         figures["start_%s_s" % side.lower()] = secs
         st.check(status == 0, "start.sh %s ended with status %d:\n%s" % (team, status, text))
         st.check("team %s runs against %s:%d" % (team, host, port) in text, "start.sh %s said:\n%s" % (team, text))
-        st.wait_until(lambda: in_scene(side), 2 * slow, "both players of %s in the scene after start.sh" % team)
+        # the trainer may see a new robot only with its next full scene, asked for every 2 s
+        st.wait_until(lambda: in_scene(side), 5 * slow, "both players of %s in the scene after start.sh" % team)
     pids_a = recorded(records, host, port, team_a)
     pids_b = recorded(records, host, port, team_b)
     st.check(sorted(pids_a) == list(PLAYERS) and sorted(pids_b) == list(PLAYERS),
