@@ -158,8 +158,10 @@ class Checker:
                 continue
             if words[0] == "python3" and len(words) > 1 and words[1].startswith("tests/trials/"):
                 self.trial_dry_run(where, words)
-            elif words[0].startswith(("./scripts/", "scripts/", "../shared/", "build/")):
-                prog = words[0][2:] if words[0].startswith("./") else words[0]
+            elif words[0].startswith(("./scripts/", "scripts/", "../shared/", "build/")) or \
+                    (words[0] == "python3" and len(words) > 1 and words[1].startswith("../shared/")):
+                prog = words[0] if words[0] != "python3" else words[1]
+                prog = prog[2:] if prog.startswith("./") else prog
                 if prog.startswith("build/") and not os.path.isfile(os.path.join(REPO, prog)):
                     self.report("skip", where, text, "%s not built here" % prog)
                     continue
