@@ -17,7 +17,20 @@ with_tests=0
 case "${1:-}" in
   "") ;;
   --tests) with_tests=1 ;;
-  *) echo "setup.sh: unknown option '$1' (only --tests)" >&2; exit 2 ;;
+  -h|--help)
+    cat <<'USAGE'
+usage: scripts/setup.sh [--tests]
+
+Installs what is missing (apt-get; needs root or sudo) and does nothing when
+everything is in place.
+  (none)    the 64-bit agent: compiler, CMake, Boost, sfsexp, and the
+            simulator's scene files in /usr/local/share/rcssserver3d/
+  --tests   also the tests and the 32-bit build (agent32): GoogleTest, Google
+            Benchmark, the i386 toolchain and libraries, qemu, and the sfsexp
+            sources in build/deps/ (needed by scripts/build.sh i386)
+USAGE
+    exit 0 ;;
+  *) echo "setup.sh: unknown option '$1' (only --tests; see scripts/setup.sh --help)" >&2; exit 2 ;;
 esac
 
 SUDO=""
@@ -98,12 +111,16 @@ fi
 
 # The simulator's scene files: the agent reads them from the server's install
 # folder. Development and CI machines carry a copy in ../shared beside the
-# checkout.
+# checkout (or in $LORVANE_SHARED_DIR).
 scenes="$repo/../shared/rcssserver3d-data"
+for d in ${LORVANE_SHARED_DIR:+"$LORVANE_SHARED_DIR"} "$repo/../shared"; do
+  if [ -d "$d/rcssserver3d-data/rsg" ]; then scenes="$d/rcssserver3d-data"; break; fi
+done
 target=/usr/local/share/rcssserver3d
 if [ ! -f "$target/rsg/agent/nao/nao.rsg" ]; then
   if [ ! -d "$scenes/rsg" ]; then
-    echo "setup: no scene files in $target and none in $scenes to install" >&2
+    echo "setup: no scene files in $target and none in $scenes to install" \
+         "(put the shared folder beside the checkout, or give LORVANE_SHARED_DIR=FOLDER)" >&2
     exit 1
   fi
   echo "setup: installing the simulator's scene files into $target"

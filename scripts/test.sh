@@ -6,6 +6,21 @@
 # (label "trial"). Fails when anything fails.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+case "${1:-}" in
+  "") ;;
+  -h|--help)
+    cat <<'USAGE'
+usage: scripts/test.sh
+
+Sets up (scripts/setup.sh --tests, scripts/setup-server.sh), builds the x86_64
+and i386 trees and runs in each: the unit tests, the unit binary once more with
+its tests shuffled, then the short trials against the real server (label
+"trial"). Exit status 0 when everything passed, 1 otherwise. Environment: JOBS
+(parallel compile jobs).
+USAGE
+    exit 0 ;;
+  *) echo "test.sh: no options but --help" >&2; exit 2 ;;
+esac
 "$repo/scripts/setup.sh" --tests
 "$repo/scripts/setup-server.sh"
 status=0

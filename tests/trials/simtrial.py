@@ -187,6 +187,11 @@ class Config:
     def __init__(self, args):
         self.agent = os.path.abspath(args.agent) if args.agent else os.path.join(REPO, "build", "x86_64", "agent")
         self.emulator = shlex.split(args.emulator) if args.emulator else []
+        # a missing program is said at once, not after a server has waited for it
+        check_program(args.agent or self.agent, "--agent")
+        if self.emulator and not shutil.which(self.emulator[0]):
+            raise SystemExit("simtrial: no emulator '%s' (--emulator; scripts/setup.sh --tests installs qemu-user)"
+                             % self.emulator[0])
         self.shared = find_shared_dir(args.shared)
         self.prefix = args.sim_prefix or os.environ.get("SIM_PREFIX", "/usr/local")
         self.server_sh = os.path.join(self.shared, "simulator", "server.sh")
@@ -202,6 +207,19 @@ class Config:
         return self.emulator + [self.agent]
 
 
+def check_program(path, option):
+    """Ends the trial with a one-line message when `path` (given with `option`) is no program."""
+    full = os.path.abspath(path)
+    if os.path.isfile(full) and os.access(full, os.X_OK):
+        return
+    hint = ""
+    rel = os.path.relpath(full, REPO)
+    parts = rel.split(os.sep)
+    if len(parts) == 3 and parts[0] == "build":
+        hint = "; build it: scripts/build.sh %s" % parts[1]
+    raise SystemExit("simtrial: no agent program %s (%s)%s" % (path, option, hint))
+
+
 def add_common_options(ap, runs, need):
     ap.add_argument("--agent", help="agent binary (default build/x86_64/agent)")
     ap.add_argument("--emulator", default="", help="runs the agent through this, e.g. qemu-i386")
@@ -215,6 +233,8 @@ def add_common_options(ap, runs, need):
     ap.add_argument("--slow", type=float, default=0, help="timeout factor (default 1, 4 with an emulator)")
     ap.add_argument("--keep", action="store_true", help="keep every run's folder (failed runs are kept anyway)")
     ap.add_argument("--seed", type=int, default=None, help="seed of the first run (default: from the clock)")
+    ap.add_argument("--dry-run", action="store_true",
+                    help="check the command line and the programs it names, print what would run, start nothing")
 
 
 # ---- processes ---------------------------------------------------------------------------
@@ -625,6 +645,16 @@ def run_trials(trial, name, runs, need, argv=None, options=None, description=Non
     args = ap.parse_args(argv)
     cfg = Config(args)
     cfg.args = args
+    # a trial's option that names the other team's agent program
+    if getattr(args, "other_agent", None):
+        check_program(args.other_agent, "--other-agent")
+    if args.dry_run:
+        server = os.path.join(cfg.prefix, "bin", "rcssserver3d")
+        print("%s: would run %d run(s), %d needed; agent %s; server %s%s; trainer %s"
+              % (name, args.runs, args.need, " ".join(cfg.agent_command()), server,
+                 "" if os.path.exists(server) else " (not installed: scripts/setup-server.sh)",
+                 os.path.join(cfg.shared, "simulator", "trainer.py")))
+        return 0
     signal.signal(signal.SIGTERM, _on_term)
     signal.signal(signal.SIGHUP, _on_term)
     if args.deadline > 0:

@@ -40,7 +40,9 @@ def join(run):
     st.wait_until(lambda: truth.count() > 0, 10 * run.slow, "monitor frame")
     first = truth.count()
     start_sh = os.path.join(st.REPO, "scripts", "start.sh")
-    env = dict(os.environ, LORVANE_AGENT=run.agent_wrapper())
+    env = dict(os.environ, LORVANE_AGENT=run.agent_wrapper(),
+               # start.sh's records in the run folder; an emulated player takes longer to join
+               LORVANE_TEAMS_DIR=run.path("teams"), LORVANE_START_TIMEOUT=str(int(60 * run.slow)))
     run.start_process("start", ["bash", start_sh, "localhost", str(srv.agent_port), TEAM], env=env)
 
     def near(frame, unum):

@@ -96,7 +96,9 @@ def status(run, team, unum):
 
 def play(run, args, spots, truth, watch):
     start_sh = os.path.join(args.team_root or st.REPO, "scripts", "start.sh")
-    env = dict(os.environ, LORVANE_AGENT=team_wrapper(run))
+    env = dict(os.environ, LORVANE_AGENT=team_wrapper(run),
+               # start.sh's records in the run folder; an emulated player takes longer to join
+               LORVANE_TEAMS_DIR=run.path("teams"), LORVANE_START_TIMEOUT=str(int(60 * run.slow)))
     for team in TEAMS:
         root = args.opp_root if team == TEAMS[1] and args.opp_root else (args.team_root or st.REPO)
         start_sh = os.path.join(root, "scripts", "start.sh")
