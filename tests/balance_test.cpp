@@ -380,6 +380,31 @@ TEST_F(BalanceTest, RestingOnTheSideRollsOver)
     EXPECT_EQ(KeepBalance::getSideFallCount(), 1);
 }
 
+// A robot that already lies on its side (tilted more than 60 degrees about
+// x of the torso's forward axis) has nothing left to fall: the roll starts
+// at once, either side; one still on the way over gets the controlled fall.
+TEST_F(BalanceTest, LyingOnTheSideRollsAtOnce)
+{
+    struct Case
+    {
+        float accX, angY;
+        const char* chain;
+    };
+    const Case cases[] = {{9.5f, -80.0f, "LRRolled"}, {-9.5f, 80.0f, "LRRolled"},
+                          {9.5f, -61.0f, "LRRolled"}, {9.5f, -40.0f, "squat"}};
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        for (float t = 1.0f; t < 1.35f; t += 0.02f) {
+            apply(withAcc(c.accX, 0.0f, 1.0f), t, math::Vector3f(0.0f, c.angY, 0.0f));
+            watch.perform();
+        }
+        EXPECT_EQ(engine().entryTaskName(), c.chain) << c.accX << " " << c.angY;
+        ASSERT_EQ(watch.getSubTaskList().size(), 1u);
+        EXPECT_EQ(chainOf(watch.getFirstSubTask()), c.chain) << c.accX << " " << c.angY;
+    }
+}
+
 // ---- get-up chains and their counters ----
 
 TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)
@@ -470,12 +495,12 @@ TEST_F(BalanceTest, FirstStagesAreTerminableOnlyInTheirPose)
     EXPECT_FALSE(back.isTerminable());
     EXPECT_FALSE(front.isTerminable());
     Sense s = onBack();
-    inBackStartPose(s).joint("llj3", 60.9f);       // within 1 degree
+    inBackStartPose(s).joint("llj3", 62.9f);       // within 3 degrees
     s.joint("llj4", -84.0f).joint("rlj4", -96.5f); // within 7 degrees of the front start pose
     apply(s, 1.1f);
     EXPECT_TRUE(back.isTerminable());
     EXPECT_TRUE(front.isTerminable());
-    s.joint("llj3", 61.2f).joint("llj4", -82.5f);
+    s.joint("llj3", 63.2f).joint("llj4", -82.5f);
     apply(s, 1.2f);
     EXPECT_FALSE(back.isTerminable());
     EXPECT_FALSE(front.isTerminable());

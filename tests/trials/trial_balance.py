@@ -126,7 +126,7 @@ def trial(run):
             "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik", "--unum", "1",
             "--formation_conf", run.cfg.formation]
     # the key frames are read from data/ of the working folder
-    player = Player(run.start_process("balance", argv, cwd=st.REPO))
+    player = Player(run.start_process("balance", argv, cwd=run.cfg.args.data_root))
     slow = run.slow
     st.wait_until(lambda: player.first("squat") is not None, 30 * slow, "the player standing in the squat")
     st.wait_until(lambda: truth.agent("Left", 1), 10 * slow, "the player in the scene")
@@ -176,6 +176,8 @@ def dive(run, truth, player, t0):
 def options(ap):
     ap.add_argument("--mode", default="back", choices=["back", "front", "left", "right", "diveR", "diveL"])
     ap.add_argument("--hold", type=float, default=5.0, help="seconds the dive is held")
+    ap.add_argument("--data-root", default=st.REPO,
+                    help="folder whose data/ holds the key frames (default: the repository; for authoring)")
 
 
 if __name__ == "__main__":

@@ -165,7 +165,10 @@ const char* GetUpTask::nextAttempt(bool ready, float& tries, int& alternatives, 
 
 // from the back
 
-const float GetUpFromLie::start_pose_tolerance = 1.0f;
+// 3 degrees rather than 1: the first try into the pose often ended its 0.5 s a
+// degree or two off and a second try followed; measured in the real server
+// (balance trial, back) the rise then starts earlier, with no failed rise.
+const float GetUpFromLie::start_pose_tolerance = 3.0f;
 float GetUpFromLie::changeSteps_houqi = 0.0f;
 int GetUpFromLie::alternatives_houqi = 0;
 
