@@ -405,6 +405,52 @@ TEST_F(BalanceTest, LyingOnTheSideRollsAtOnce)
     }
 }
 
+// Between two motions of the watch with the robot still down (the roll has
+// ended on the front, the get-up from the front waits for the posture to
+// hold), the watch keeps the body in the roll's last pose instead of leaving
+// it to the caller; once the robot stands, it gives nothing again.
+TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
+{
+    KeepBalance watch;
+    float t = 1.0f, rollStart = -1.0f;
+    for (; rollStart < 0.0f && t < 2.0f; t += 0.02f) {
+        apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+        watch.perform();
+        if (engine().entryTaskName() == "LRRolled")
+            rollStart = t;
+    }
+    ASSERT_GT(rollStart, 0.0f);
+    // on the front 0.1 s before the roll ends: once it has, the next motion
+    // waits 0.2 s more for the posture to hold
+    const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
+    int held = 0;
+    for (; t < rollEnd + 0.18f; t += 0.02f) {
+        if (t < rollEnd - 0.1f)
+            apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+        else
+            apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        const bool acts = static_cast<bool>(watch.perform());
+        EXPECT_TRUE(acts) << t;
+        EXPECT_EQ(engine().entryTaskName(), "LRRolled") << t;
+        if (t > rollEnd + 0.02f && acts)
+            ++held;
+    }
+    EXPECT_GE(held, 6);
+    for (float end = t + 0.1f; t < end; t += 0.02f) {
+        apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        EXPECT_TRUE(watch.perform()) << t;
+    }
+    EXPECT_EQ(engine().entryTaskName(), "qianqi_kt_init");
+    // standing again: the watch drops what it holds and gives nothing
+    watch.clear();
+    for (float end = t + 0.2f; t < end; t += 0.02f) {
+        apply(withAcc(0.0f, 0.0f, 9.8f), t);
+        watch.perform();
+    }
+    apply(withAcc(0.0f, 0.0f, 9.8f), t);
+    EXPECT_FALSE(watch.perform());
+}
+
 // ---- get-up chains and their counters ----
 
 TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)

@@ -1,5 +1,6 @@
 #include "task/KeepBalance.h"
 
+#include "controller/FixedAngleTrace.h"
 #include "core/WorldModel.h"
 #include "task/FallAndGetUp.h"
 
@@ -22,7 +23,7 @@ float KeepBalance::mStateKeepingStartTime = 0.0f;
 float KeepBalance::unBalanceTime = 0.0f;
 int KeepBalance::mSideFallCount = 0;
 
-KeepBalance::KeepBalance() : Task(-1.0f, nullptr), lieordive(false) {}
+KeepBalance::KeepBalance() : Task(-1.0f, nullptr), lieordive(false), mHolding(false) {}
 
 void KeepBalance::updateState()
 {
@@ -66,7 +67,23 @@ boost::shared_ptr<action::Action> KeepBalance::perform()
     updateState();
     if (isDone() || isTerminable())
         analysisWhatToDo();
-    return Task::perform();
+    boost::shared_ptr<action::Action> a = Task::perform();
+    if (a) {
+        mHolding = true;
+        return a;
+    }
+    // A motion of the watch has played through with the robot still down (a
+    // roll ends on the front, a failed rise on the ground): until the next
+    // motion starts, hold the pose it ended in, so that nothing else moves
+    // the body in between (seen in the real server: the stance played there
+    // undid the start pose the roll had reached, and the get-up from the
+    // front had to bring the body back into it first).
+    if (mHolding && mCurrentState != BALANCE_STATE && mPossibleState != BALANCE_STATE) {
+        controller::FixedAngleTrace& e = controller::FixedAngleTrace::GetSingleton();
+        return e.control(e.currentTaskName());
+    }
+    mHolding = false;
+    return a;
 }
 
 Task::TTaskPtr KeepBalance::makeTask()
@@ -78,7 +95,7 @@ Task::TTaskPtr KeepBalance::makeTask()
         // played through would replay the fall for ever: roll it over. One
         // that already lies on its side (tilted more than 60 degrees) has
         // nothing left to fall: the roll at once saves the stance's 0.6 s
-        // (side get-up of the balance trial 5.3 s -> 4.7 s, real server).
+        // (side get-up of the balance trial 5.3 s -> 4.7 s median over 6 runs, real server).
         if (mSideFallCount++ > 0 || core::WorldModel::GetSingleton().isFall())
             return TTaskPtr(new Roll(this));
         if (mCurrentState == LEFTFALL_STATE)
@@ -107,6 +124,7 @@ void KeepBalance::analysisWhatToDo()
 void KeepBalance::reset()
 {
     clear();
+    mHolding = false;
     mCurrentState = mPossibleState = mLastPossibleState = BALANCE_STATE;
     mStateKeepingStartTime = now();
     unBalanceTime = 0.0f;

@@ -80,6 +80,9 @@ private:
     static int mSideFallCount;
 
     bool lieordive;
+    /// a motion of the watch ran in an earlier cycle and the robot has not stood since:
+    /// its last pose is held while no motion runs
+    bool mHolding;
 };
 
 } // namespace task
