@@ -405,22 +405,60 @@ TEST_F(BalanceTest, LyingOnTheSideRollsAtOnce)
     }
 }
 
-// Between two motions of the watch with the robot still down (the roll has
-// ended on the front, the get-up from the front waits for the posture to
-// hold), the watch keeps the body in the roll's last pose instead of leaving
-// it to the caller; once the robot stands, it gives nothing again.
-TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
+/** Plays the watch with a robot resting on its left side until the roll starts; returns that time. */
+static float rollFromTheSide(KeepBalance& watch, float& t)
 {
-    KeepBalance watch;
-    float t = 1.0f, rollStart = -1.0f;
+    float rollStart = -1.0f;
     for (; rollStart < 0.0f && t < 2.0f; t += 0.02f) {
-        apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+        Sense s;
+        s.acc = math::Vector3f(9.5f, 0.0f, 1.0f);
+        s.at(t).allJoints(0.0f);
+        s.apply();
+        wm().setTestBodyAngles(math::Vector3f(0.0f, -80.0f, 0.0f));
         watch.perform();
         if (engine().entryTaskName() == "LRRolled")
             rollStart = t;
     }
+    return rollStart;
+}
+
+// A roll ends on the front in the start pose of the get-up from the front:
+// that follows in the next cycle, without waiting for the new posture to
+// hold.
+TEST_F(BalanceTest, GetUpFromTheFrontFollowsTheRollAtOnce)
+{
+    KeepBalance watch;
+    float t = 1.0f;
+    const float rollStart = rollFromTheSide(watch, t);
     ASSERT_GT(rollStart, 0.0f);
-    // on the front 0.1 s before the roll ends: once it has, the next motion
+    // on the front 0.1 s before the roll ends: less than the 0.3 s of a posture that holds
+    const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
+    float getUp = -1.0f;
+    for (; t < rollEnd + 0.1f; t += 0.02f) {
+        if (t < rollEnd - 0.1f)
+            apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+        else
+            apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        EXPECT_TRUE(watch.perform()) << t;
+        if (getUp < 0.0f && engine().entryTaskName() == "qianqi_kt_init")
+            getUp = t;
+    }
+    ASSERT_GT(getUp, 0.0f);
+    EXPECT_LT(getUp, rollEnd + 0.03f);
+    EXPECT_GT(getUp, rollEnd - 0.03f);
+}
+
+// Between two motions of the watch with the robot still down (here the roll
+// has ended on the back, and the get-up from the back waits for the posture
+// to hold), the watch keeps the body in the last pose instead of leaving it
+// to the caller; once the robot stands, it gives nothing again.
+TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
+{
+    KeepBalance watch;
+    float t = 1.0f;
+    const float rollStart = rollFromTheSide(watch, t);
+    ASSERT_GT(rollStart, 0.0f);
+    // on the back 0.1 s before the roll ends: once it has, the next motion
     // waits 0.2 s more for the posture to hold
     const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
     int held = 0;
@@ -428,7 +466,7 @@ TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
         if (t < rollEnd - 0.1f)
             apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
         else
-            apply(withAcc(0.0f, -9.0f, 1.0f), t);
+            apply(onBack(), t);
         const bool acts = static_cast<bool>(watch.perform());
         EXPECT_TRUE(acts) << t;
         EXPECT_EQ(engine().entryTaskName(), "LRRolled") << t;
@@ -437,10 +475,10 @@ TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
     }
     EXPECT_GE(held, 6);
     for (float end = t + 0.1f; t < end; t += 0.02f) {
-        apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        apply(onBack(), t);
         EXPECT_TRUE(watch.perform()) << t;
     }
-    EXPECT_EQ(engine().entryTaskName(), "qianqi_kt_init");
+    EXPECT_EQ(engine().entryTaskName(), "houqi_kt_init");
     // standing again: the watch drops what it holds and gives nothing
     watch.clear();
     for (float end = t + 0.2f; t < end; t += 0.02f) {

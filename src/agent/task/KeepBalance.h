@@ -83,6 +83,8 @@ private:
     /// a motion of the watch ran in an earlier cycle and the robot has not stood since:
     /// its last pose is held while no motion runs
     bool mHolding;
+    /// the last motion the watch started was a roll
+    bool mRolled;
 };
 
 } // namespace task
