@@ -451,7 +451,8 @@ TEST_F(BalanceTest, GetUpFromTheFrontFollowsTheRollAtOnce)
 // Between two motions of the watch with the robot still down (here the roll
 // has ended on the back, and the get-up from the back waits for the posture
 // to hold), the watch keeps the body in the last pose instead of leaving it
-// to the caller; once the robot stands, it gives nothing again.
+// to the caller; on the way down, and once the robot stands, it gives
+// nothing again.
 TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
 {
     KeepBalance watch;
@@ -479,8 +480,20 @@ TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
         EXPECT_TRUE(watch.perform()) << t;
     }
     EXPECT_EQ(engine().entryTaskName(), "houqi_kt_init");
-    // standing again: the watch drops what it holds and gives nothing
+    // going down forward after the motion (no motion follows that posture):
+    // the body is the caller's again
     watch.clear();
+    Sense down = withAcc(0.0f, 0.0f, 5.0f);
+    down.gyro = math::Vector3f(-10.0f, 0.0f, 0.0f);
+    for (float end = t + 0.2f; t < end; t += 0.02f) {
+        apply(down, t, math::Vector3f(-30.0f, 0.0f, 0.0f));
+        watch.perform();
+    }
+    ASSERT_EQ(KeepBalance::getCurrentState(), KeepBalance::DIVING_STATE);
+    apply(down, t, math::Vector3f(-30.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(watch.perform());
+    t += 0.02f;
+    // standing again: the watch drops what it holds and gives nothing
     for (float end = t + 0.2f; t < end; t += 0.02f) {
         apply(withAcc(0.0f, 0.0f, 9.8f), t);
         watch.perform();

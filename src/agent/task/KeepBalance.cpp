@@ -73,16 +73,19 @@ boost::shared_ptr<action::Action> KeepBalance::perform()
         return a;
     }
     // A motion of the watch has played through with the robot still down (a
-    // roll ends on the front, a failed rise on the ground): until the next
-    // motion starts, hold the pose it ended in, so that nothing else moves
-    // the body in between (seen in the real server: the stance played there
-    // undid the start pose the roll had reached, and the get-up from the
-    // front had to bring the body back into it first).
-    if (mHolding && mCurrentState != BALANCE_STATE && mPossibleState != BALANCE_STATE) {
+    // roll ends on the front, a failed rise on the ground) in a posture that
+    // calls for another: until that starts, hold the pose the last one ended
+    // in, so that nothing else moves the body in between (seen in the real
+    // server: the stance played there undid the start pose the roll had
+    // reached, and the get-up from the front had to bring the body back into
+    // it first). Only standing accepted ends this; on the way down (no motion
+    // follows) the body is left to the caller as before.
+    if (mCurrentState == BALANCE_STATE)
+        mHolding = false;
+    if (mHolding && mCurrentState != LYING_STATE && mCurrentState != DIVING_STATE) {
         controller::FixedAngleTrace& e = controller::FixedAngleTrace::GetSingleton();
         return e.control(e.currentTaskName());
     }
-    mHolding = false;
     return a;
 }
 
