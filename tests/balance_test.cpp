@@ -332,7 +332,7 @@ TEST_F(BalanceTest, SideFallsEndOnTheBackOrFront)
         const char* chain;
     };
     const Case cases[] = {
-        {9.0f, false, "squat"}, {-9.0f, false, "squat"}, {9.0f, true, "LFTLP"}, {-9.0f, true, "RFTLP"}};
+        {8.2f, false, "squat"}, {-8.2f, false, "squat"}, {8.2f, true, "LFTLP"}, {-8.2f, true, "RFTLP"}};
     for (const Case& c : cases) {
         KeepBalance::resetForTest();
         KeepBalance watch;
@@ -357,7 +357,7 @@ TEST_F(BalanceTest, RestingOnTheSideRollsOver)
     std::vector<std::string> played;
     float t = 1.0f;
     for (; t < 4.0f; t += 0.02f) {
-        apply(withAcc(9.5f, 0.0f, 1.0f), t);
+        apply(withAcc(8.2f, 0.0f, 1.0f), t);
         watch.perform();
         if (!engine().entryTaskName().empty() && (played.empty() || played.back() != engine().entryTaskName()))
             played.push_back(engine().entryTaskName());
@@ -373,16 +373,17 @@ TEST_F(BalanceTest, RestingOnTheSideRollsOver)
     }
     watch.clear();
     for (float end = t + 0.4f; t < end; t += 0.02f) {
-        apply(withAcc(-9.5f, 0.0f, 1.0f), t);
+        apply(withAcc(-8.2f, 0.0f, 1.0f), t);
         watch.perform();
     }
     EXPECT_EQ(engine().entryTaskName(), "squat");
     EXPECT_EQ(KeepBalance::getSideFallCount(), 1);
 }
 
-// A robot that already lies on its side (tilted more than 60 degrees about
-// x of the torso's forward axis) has nothing left to fall: the roll starts
-// at once, either side; one still on the way over gets the controlled fall.
+// A robot that already lies on its side (tilted more than 60 degrees by
+// the body angle, or by gravity along the accelerometer's side axis, above
+// 8.5 m/s^2) has nothing left to fall: the roll starts at once, either side;
+// one still on the way over gets the controlled fall.
 TEST_F(BalanceTest, LyingOnTheSideRollsAtOnce)
 {
     struct Case
@@ -391,7 +392,8 @@ TEST_F(BalanceTest, LyingOnTheSideRollsAtOnce)
         const char* chain;
     };
     const Case cases[] = {{9.5f, -80.0f, "LRRolled"}, {-9.5f, 80.0f, "LRRolled"},
-                          {9.5f, -61.0f, "LRRolled"}, {9.5f, -40.0f, "squat"}};
+                          {8.2f, -61.0f, "LRRolled"}, {8.7f, 0.0f, "LRRolled"},
+                          {-8.7f, 0.0f, "LRRolled"}, {8.2f, -40.0f, "squat"}};
     for (const Case& c : cases) {
         KeepBalance::resetForTest();
         KeepBalance watch;

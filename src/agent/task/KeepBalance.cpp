@@ -4,12 +4,25 @@
 #include "core/WorldModel.h"
 #include "task/FallAndGetUp.h"
 
+#include <cmath>
+
 namespace task {
 
 namespace {
 float now()
 {
     return core::WorldModel::GetSingleton().getSimTime();
+}
+
+/// gravity along the torso's side axis (m/s^2) from which the body lies on
+/// its side: sin(60 degrees) of 9.81
+const float side_gravity = 8.5f;
+
+/** Tilted more than 60 degrees to a side, by the body angle or by the accelerometer. */
+bool lyingOnTheSide()
+{
+    const core::WorldModel& wm = core::WorldModel::GetSingleton();
+    return wm.isFall() || std::fabs(wm.getMyAccelerometer().x()) > side_gravity;
 }
 } // namespace
 
@@ -96,10 +109,13 @@ Task::TTaskPtr KeepBalance::makeTask()
     case RIGHTFALL_STATE:
         // A robot that still rests on its side after a controlled fall has
         // played through would replay the fall for ever: roll it over. One
-        // that already lies on its side (tilted more than 60 degrees) has
-        // nothing left to fall: the roll at once saves the stance's 0.6 s
-        // (side get-up of the balance trial 5.3 s -> 4.7 s median over 6 runs, real server).
-        if (mSideFallCount++ > 0 || core::WorldModel::GetSingleton().isFall())
+        // that already lies on its side (tilted more than 60 degrees, by the
+        // body angle or by gravity along the side axis of the accelerometer:
+        // the body angle is lost now and then as the robot lands) has nothing
+        // left to fall: the roll at once saves the stance's 0.6 s (side
+        // get-up of the balance trial 5.3 s -> 4.7 s median over 6 runs, real
+        // server).
+        if (mSideFallCount++ > 0 || lyingOnTheSide())
             return TTaskPtr(new Roll(this));
         if (mCurrentState == LEFTFALL_STATE)
             return lieordive ? TTaskPtr(new LeftFallToDive(this)) : TTaskPtr(new LeftFallToLie(this));
