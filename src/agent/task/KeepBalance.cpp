@@ -134,7 +134,8 @@ void KeepBalance::analysisWhatToDo()
     // The roll ends on the front in the start pose of the get-up from the
     // front: that follows at once, without waiting for the posture to hold
     // (a posture that wavers for a cycle as the body comes down cost up to
-    // 0.3 s here; side get-up of the balance trial 4.0 s -> 3.7 s, real server).
+    // 0.3 s here; side get-up of the balance trial 4.0 s -> 3.8 s median over 10
+    // runs, real server).
     const bool afterRoll = mRolled && mCurrentState == DIVED_STATE && isDone();
     if (!afterRoll && now() - mStateKeepingStartTime <= act_time)
         return;
