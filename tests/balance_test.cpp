@@ -332,7 +332,7 @@ TEST_F(BalanceTest, SideFallsEndOnTheBackOrFront)
         const char* chain;
     };
     const Case cases[] = {
-        {9.0f, false, "squat"}, {-9.0f, false, "squat"}, {9.0f, true, "LFTLP"}, {-9.0f, true, "RFTLP"}};
+        {8.2f, false, "squat"}, {-8.2f, false, "squat"}, {8.2f, true, "LFTLP"}, {-8.2f, true, "RFTLP"}};
     for (const Case& c : cases) {
         KeepBalance::resetForTest();
         KeepBalance watch;
@@ -357,7 +357,7 @@ TEST_F(BalanceTest, RestingOnTheSideRollsOver)
     std::vector<std::string> played;
     float t = 1.0f;
     for (; t < 4.0f; t += 0.02f) {
-        apply(withAcc(9.5f, 0.0f, 1.0f), t);
+        apply(withAcc(8.2f, 0.0f, 1.0f), t);
         watch.perform();
         if (!engine().entryTaskName().empty() && (played.empty() || played.back() != engine().entryTaskName()))
             played.push_back(engine().entryTaskName());
@@ -373,11 +373,135 @@ TEST_F(BalanceTest, RestingOnTheSideRollsOver)
     }
     watch.clear();
     for (float end = t + 0.4f; t < end; t += 0.02f) {
-        apply(withAcc(-9.5f, 0.0f, 1.0f), t);
+        apply(withAcc(-8.2f, 0.0f, 1.0f), t);
         watch.perform();
     }
     EXPECT_EQ(engine().entryTaskName(), "squat");
     EXPECT_EQ(KeepBalance::getSideFallCount(), 1);
+}
+
+// A robot that already lies on its side (tilted more than 60 degrees by
+// the body angle, or by gravity along the accelerometer's side axis, above
+// 8.5 m/s^2) has nothing left to fall: the roll starts at once, either side;
+// one still on the way over gets the controlled fall.
+TEST_F(BalanceTest, LyingOnTheSideRollsAtOnce)
+{
+    struct Case
+    {
+        float accX, angY;
+        const char* chain;
+    };
+    const Case cases[] = {{9.5f, -80.0f, "LRRolled"}, {-9.5f, 80.0f, "LRRolled"},
+                          {8.2f, -61.0f, "LRRolled"}, {8.7f, 0.0f, "LRRolled"},
+                          {-8.7f, 0.0f, "LRRolled"}, {8.2f, -40.0f, "squat"}};
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        for (float t = 1.0f; t < 1.35f; t += 0.02f) {
+            apply(withAcc(c.accX, 0.0f, 1.0f), t, math::Vector3f(0.0f, c.angY, 0.0f));
+            watch.perform();
+        }
+        EXPECT_EQ(engine().entryTaskName(), c.chain) << c.accX << " " << c.angY;
+        ASSERT_EQ(watch.getSubTaskList().size(), 1u);
+        EXPECT_EQ(chainOf(watch.getFirstSubTask()), c.chain) << c.accX << " " << c.angY;
+    }
+}
+
+/** Plays the watch with a robot resting on its left side until the roll starts; returns that time. */
+static float rollFromTheSide(KeepBalance& watch, float& t)
+{
+    float rollStart = -1.0f;
+    for (; rollStart < 0.0f && t < 2.0f; t += 0.02f) {
+        Sense s;
+        s.acc = math::Vector3f(9.5f, 0.0f, 1.0f);
+        s.at(t).allJoints(0.0f);
+        s.apply();
+        wm().setTestBodyAngles(math::Vector3f(0.0f, -80.0f, 0.0f));
+        watch.perform();
+        if (engine().entryTaskName() == "LRRolled")
+            rollStart = t;
+    }
+    return rollStart;
+}
+
+// A roll ends on the front in the start pose of the get-up from the front:
+// that follows in the next cycle, without waiting for the new posture to
+// hold.
+TEST_F(BalanceTest, GetUpFromTheFrontFollowsTheRollAtOnce)
+{
+    KeepBalance watch;
+    float t = 1.0f;
+    const float rollStart = rollFromTheSide(watch, t);
+    ASSERT_GT(rollStart, 0.0f);
+    // on the front 0.1 s before the roll ends: less than the 0.3 s of a posture that holds
+    const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
+    float getUp = -1.0f;
+    for (; t < rollEnd + 0.1f; t += 0.02f) {
+        if (t < rollEnd - 0.1f)
+            apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+        else
+            apply(withAcc(0.0f, -9.0f, 1.0f), t);
+        EXPECT_TRUE(watch.perform()) << t;
+        if (getUp < 0.0f && engine().entryTaskName() == "qianqi_kt_init")
+            getUp = t;
+    }
+    ASSERT_GT(getUp, 0.0f);
+    EXPECT_LT(getUp, rollEnd + 0.03f);
+    EXPECT_GT(getUp, rollEnd - 0.03f);
+}
+
+// Between two motions of the watch with the robot still down (here the roll
+// has ended on the back, and the get-up from the back waits for the posture
+// to hold), the watch keeps the body in the last pose instead of leaving it
+// to the caller; on the way down, and once the robot stands, it gives
+// nothing again.
+TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
+{
+    KeepBalance watch;
+    float t = 1.0f;
+    const float rollStart = rollFromTheSide(watch, t);
+    ASSERT_GT(rollStart, 0.0f);
+    // on the back 0.1 s before the roll ends: once it has, the next motion
+    // waits 0.2 s more for the posture to hold
+    const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
+    int held = 0;
+    for (; t < rollEnd + 0.18f; t += 0.02f) {
+        if (t < rollEnd - 0.1f)
+            apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+        else
+            apply(onBack(), t);
+        const bool acts = static_cast<bool>(watch.perform());
+        EXPECT_TRUE(acts) << t;
+        EXPECT_EQ(engine().entryTaskName(), "LRRolled") << t;
+        if (t > rollEnd + 0.02f && acts)
+            ++held;
+    }
+    EXPECT_GE(held, 6);
+    for (float end = t + 0.1f; t < end; t += 0.02f) {
+        apply(onBack(), t);
+        EXPECT_TRUE(watch.perform()) << t;
+    }
+    EXPECT_EQ(engine().entryTaskName(), "houqi_kt_init");
+    // going down forward after the motion (no motion follows that posture):
+    // the body is the caller's again
+    watch.clear();
+    Sense down = withAcc(0.0f, 0.0f, 5.0f);
+    down.gyro = math::Vector3f(-10.0f, 0.0f, 0.0f);
+    for (float end = t + 0.2f; t < end; t += 0.02f) {
+        apply(down, t, math::Vector3f(-30.0f, 0.0f, 0.0f));
+        watch.perform();
+    }
+    ASSERT_EQ(KeepBalance::getCurrentState(), KeepBalance::DIVING_STATE);
+    apply(down, t, math::Vector3f(-30.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(watch.perform());
+    t += 0.02f;
+    // standing again: the watch drops what it holds and gives nothing
+    for (float end = t + 0.2f; t < end; t += 0.02f) {
+        apply(withAcc(0.0f, 0.0f, 9.8f), t);
+        watch.perform();
+    }
+    apply(withAcc(0.0f, 0.0f, 9.8f), t);
+    EXPECT_FALSE(watch.perform());
 }
 
 // ---- get-up chains and their counters ----
@@ -470,12 +594,12 @@ TEST_F(BalanceTest, FirstStagesAreTerminableOnlyInTheirPose)
     EXPECT_FALSE(back.isTerminable());
     EXPECT_FALSE(front.isTerminable());
     Sense s = onBack();
-    inBackStartPose(s).joint("llj3", 60.9f);       // within 1 degree
+    inBackStartPose(s).joint("llj3", 62.9f);       // within 3 degrees
     s.joint("llj4", -84.0f).joint("rlj4", -96.5f); // within 7 degrees of the front start pose
     apply(s, 1.1f);
     EXPECT_TRUE(back.isTerminable());
     EXPECT_TRUE(front.isTerminable());
-    s.joint("llj3", 61.2f).joint("llj4", -82.5f);
+    s.joint("llj3", 63.2f).joint("llj4", -82.5f);
     apply(s, 1.2f);
     EXPECT_FALSE(back.isTerminable());
     EXPECT_FALSE(front.isTerminable());

@@ -122,11 +122,13 @@ def trial(run):
     truth = run.truth()
     tr_module_trainer[:] = [truth.trainer]
     program = os.path.join(run.cfg.tools, "balance_trial")
-    argv = [program, "--mode", mode, "--hold", str(run.cfg.args.hold), "--",
-            "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik", "--unum", "1",
-            "--formation_conf", run.cfg.formation]
+    argv = [program, "--mode", mode, "--hold", str(run.cfg.args.hold)]
+    if run.cfg.args.joints:
+        argv.append("--joints")
+    argv += ["--", "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik", "--unum", "1",
+             "--formation_conf", run.cfg.formation]
     # the key frames are read from data/ of the working folder
-    player = Player(run.start_process("balance", argv, cwd=st.REPO))
+    player = Player(run.start_process("balance", argv, cwd=run.cfg.args.data_root))
     slow = run.slow
     st.wait_until(lambda: player.first("squat") is not None, 30 * slow, "the player standing in the squat")
     st.wait_until(lambda: truth.agent("Left", 1), 10 * slow, "the player in the scene")
@@ -176,6 +178,9 @@ def dive(run, truth, player, t0):
 def options(ap):
     ap.add_argument("--mode", default="back", choices=["back", "front", "left", "right", "diveR", "diveL"])
     ap.add_argument("--hold", type=float, default=5.0, help="seconds the dive is held")
+    ap.add_argument("--joints", action="store_true", help="the player prints every joint angle too (for authoring)")
+    ap.add_argument("--data-root", default=st.REPO,
+                    help="folder whose data/ holds the key frames (default: the repository; for authoring)")
 
 
 if __name__ == "__main__":

@@ -9,8 +9,12 @@
 //
 // A posture must be classified unchanged for more than 0.09 s before it is
 // accepted, and unchanged for more than 0.3 s (counted from the change of
-// the classification) before a motion starts. Times are seconds of
-// simulation time; body angles degrees; accelerations m/s^2.
+// the classification) before a motion starts; only the get-up from the
+// front follows a roll that ended on the front at once. A robot lying on
+// its side (tilted more than 60 degrees) is rolled over at once. Between
+// two of its motions with the robot still down, the watch holds the last
+// pose (a non-null action). Times are seconds of simulation time; body
+// angles degrees; accelerations m/s^2.
 //
 // The posture state is class-wide (the agent has one watch); only reset()
 // and resetForTest() set it back. Think thread only.
@@ -80,6 +84,11 @@ private:
     static int mSideFallCount;
 
     bool lieordive;
+    /// a motion of the watch ran in an earlier cycle and the robot has not stood since:
+    /// its last pose is held while no motion runs
+    bool mHolding;
+    /// the last motion the watch started was a roll
+    bool mRolled;
 };
 
 } // namespace task

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Two robots thrown down side by side, each of them getting up again.
+
+Two copies of the test-only trial player (balance_trial of the build tree), players 1 and
+4 (the two of the formation), are beamed side by side (facing +x, player 4 to the left of
+player 1), stand in the squat and, once the trainer starts the game, do what the case says:
+  back-back       both throw themselves onto the back, 0.3 m apart: each rises with the
+                  other lying or rising at its side;
+  front-front     both onto the front, 0.3 m apart;
+  side-side       both fall to their left, 0.45 m apart: player 1 comes down against (or
+                  onto) player 4 lying on its side (falling towards each other, they prop
+                  each other up or one pushes the other back onto its feet);
+  side-standing   player 1 falls to its left against player 4, who stands 0.6 m away
+                  (closer, it leans on the other's shoulder and stays up);
+  back-standing   player 1 falls onto its back with player 4 standing 0.25 m to its side.
+A player that stands (mode stand) is left to the balance watch too: should the other
+knock it down, it must get up as well.
+A run passes when every player that has been down (torso below 0.2 m) stands again:
+torso above 0.3 m and tilted less than 20 degrees from upright, held for 1 s, within
+40 s of going down; a thrower that never goes down fails the run. --case names one case;
+by default the runs go through them in turn (run 0: back-back). The last line gives the
+median and worst time to stand, from going down, over every get-up of the passing runs.
+"""
+import math
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import simtrial as st  # noqa: E402
+
+DOWN_Z = 0.2
+UP_Z = 0.3
+UPRIGHT_DEG = 20.0
+HOLD_UP = 1.0
+# seconds from going down within which a robot must stand again
+STAND_WITHIN = 40.0
+
+# case -> (lateral distance in m, mode of player 1, mode of player 4)
+CASES = {
+    "back-back": (0.3, "back", "back"),
+    "front-front": (0.3, "front", "front"),
+    "side-side": (0.45, "left", "left"),
+    "side-standing": (0.6, "left", "stand"),
+    "back-standing": (0.25, "back", "stand"),
+}
+ORDER = ["back-back", "side-side", "front-front", "side-standing", "back-standing"]
+BEAM_X = -3.0
+# the second player: the formation knows players 1 and 4
+OTHER = 4
+# cycles of the squat after which a player acts on the kick-off (2 s), and a few more
+SQUAT_CYCLES = 110
+
+TIMES = []
+trainer_module = []
+current_trainer = []
+
+
+def tilts(trainer):
+    """{unum: torso tilt from vertical in degrees} of every robot of the left team."""
+    mm = trainer_module[0]
+    found = {}
+
+    def walk(node, chain):
+        if node.mesh == "models/naobody.obj" and len(chain) >= 3:
+            unum = None
+            for m in node.materials:
+                if m.startswith("matNum") and m[6:].isdigit():
+                    unum = int(m[6:])
+            if unum is not None and unum not in found:
+                up = max(-1.0, min(1.0, chain[-3][1][10]))
+                found[unum] = math.degrees(math.acos(up))
+        for c in node.children:
+            walk(c, chain + [(c, mm._matmul(chain[-1][1], c.slt) if c.slt else chain[-1][1])])
+
+    if trainer.roots is None:
+        return found
+    for r in trainer.roots:
+        walk(r, [(r, mm._matmul(mm._IDENTITY, r.slt) if r.slt else mm._IDENTITY)])
+    return found
+
+
+class PairFrame(st.Frame):
+    """A monitor frame with the torso tilt of each robot as well."""
+    __slots__ = ("tilts",)
+
+    def __init__(self, index, wall, tr, env):
+        super().__init__(index, wall, tr, env)
+        self.tilts = tilts(current_trainer[0]) if current_trainer else {}
+
+
+class Player:
+    """One trial player's per-cycle lines (game time, phase, ...)."""
+
+    def __init__(self, proc):
+        self.proc = proc
+
+    def lines(self):
+        try:
+            with open(self.proc.out_path) as f:
+                return [l.split("\t") for l in f if l.endswith("\n")]
+        except OSError:
+            return []
+
+    def first(self, phase):
+        for p in self.lines():
+            if len(p) > 6 and p[1] == phase:
+                return float(p[0])
+        return None
+
+    def cycles(self, phase):
+        return sum(1 for p in self.lines() if len(p) > 6 and p[1] == phase)
+
+
+def down_at(frames, unum, since):
+    for f in frames:
+        pos = f.agent("Left", unum)
+        if f.time >= since and pos and pos[0][2] < DOWN_Z:
+            return f.time
+    return None
+
+
+def stands_from(frames, unum, since):
+    """First game time >= since from which robot unum stands for HOLD_UP s, or None."""
+    first = None
+    for f in frames:
+        if f.time < since:
+            continue
+        pos = f.agent("Left", unum)
+        tilt = f.tilts.get(unum)
+        if pos and tilt is not None and pos[0][2] > UP_Z and tilt < UPRIGHT_DEG:
+            if first is None:
+                first = f.time
+            if f.time - first >= HOLD_UP:
+                return first
+        else:
+            first = None
+    return None
+
+
+def trial(run):
+    args = run.cfg.args
+    case = args.case or ORDER[run.index % len(ORDER)]
+    gap, mode1, mode2 = CASES[case]
+    if not trainer_module:
+        trainer_module.append(run.cfg.trainer)
+        st.Frame = PairFrame
+    srv = run.start_server()
+    truth = run.truth()
+    current_trainer[:] = [truth.trainer]
+    program = os.path.join(run.cfg.tools, "balance_trial")
+    players = {}
+    slow = run.slow
+    # one after the other: two robots that join at once may meet where the
+    # server puts new robots before their beams
+    for unum, mode, y in ((1, mode1, 0.0), (OTHER, mode2, gap)):
+        argv = [program, "--mode", mode, "--beam", str(BEAM_X), "%.2f" % y, "0", "--",
+                "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik",
+                "--unum", str(unum), "--formation_conf", run.cfg.formation]
+        # the key frames are read from data/ of the working folder
+        p = Player(run.start_process("balance%d" % unum, argv, cwd=args.data_root))
+        players[unum] = (mode, p)
+        st.wait_until(lambda: p.first("squat") is not None, 30 * slow, "player %d standing in the squat" % unum)
+        st.wait_until(lambda: truth.agent("Left", unum), 10 * slow, "player %d in the scene" % unum)
+    # both have stood in the squat for the 2 s after which they act on the kick-off,
+    # so that both throw themselves down at once
+    st.wait_until(lambda: all(p.cycles("squat") > SQUAT_CYCLES for _, p in players.values()), 30 * slow,
+                  "both players 2 s in the squat")
+    truth.play_mode("PlayOn")
+    starts = {}
+    for unum, (mode, p) in players.items():
+        go = "watch" if mode == "stand" else "push"
+        starts[unum] = st.wait_until(lambda: p.first(go), 20 * slow, "player %d starting its %s" % (unum, go))
+    t0 = min(starts.values())
+    figures = {"case": case}
+    throwers = [u for u, (mode, _) in players.items() if mode != "stand"]
+    for u in throwers:
+        st.wait_until(lambda: down_at(truth.frames(), u, t0), 10 * slow,
+                      "player %d down (torso below %.1f m)" % (u, DOWN_Z))
+    # a standing player may be knocked down a little later; give it time to show
+    latest = truth.latest().time
+    st.wait_until(lambda: truth.latest().time >= latest + 3.0, 20 * slow, "3 s of game time after the falls")
+    times = []
+    for u in sorted(players):
+        td = down_at(truth.frames(), u, t0)
+        if td is None:
+            figures["p%d_down" % u] = "no"
+            continue
+
+        def up():
+            ts = stands_from(truth.frames(), u, td)
+            if ts is None and truth.latest().time > td + STAND_WITHIN:
+                raise st.TrialFailed("player %d (%s) not standing again within %.0f s of going down at %.2f"
+                                     % (u, players[u][0], STAND_WITHIN, td - t0))
+            return ts
+        ts = st.wait_until(up, (STAND_WITHIN + 10) * slow,
+                           "player %d standing again (torso above %.1f m, tilt below %.0f deg, for %.0f s)"
+                           % (u, UP_Z, UPRIGHT_DEG, HOLD_UP))
+        times.append(ts - td)
+        figures["p%d_time_to_stand_s" % u] = ts - td
+    TIMES.extend(times)
+    return figures
+
+
+def options(ap):
+    ap.add_argument("--case", choices=sorted(CASES), default=None,
+                    help="one case for every run (default: the cases in turn)")
+    ap.add_argument("--data-root", default=st.REPO,
+                    help="folder whose data/ holds the key frames (default: the repository; for authoring)")
+
+
+if __name__ == "__main__":
+    rc = st.run_trials(trial, name="balance-pair", runs=1, need=1, options=options, description=__doc__)
+    if TIMES:
+        print("balance-pair: time to stand median %.2f s, worst %.2f s over %d get-ups of the passing runs"
+              % (statistics.median(TIMES), max(TIMES), len(TIMES)), flush=True)
+    sys.exit(rc)
