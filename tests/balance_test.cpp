@@ -133,6 +133,12 @@ TEST_F(BalanceTest, ClassifiesPostureFirstMatchWins)
         {"left side", math::Vector3f(9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE},
         {"right side", math::Vector3f(-9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::RIGHTFALL_STATE},
         {"side before front", math::Vector3f(9.0f, -9.0f, 0.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE},
+        // the accelerometer of a robot resting on its side often reads far less than 8
+        {"left side by angle", math::Vector3f(3.0f, 0.5f, 2.0f), math::Vector3f(10.0f, -80.0f, 0.0f), 0.0f,
+         KeepBalance::LEFTFALL_STATE},
+        {"right side by angle", math::Vector3f(-0.2f, -1.4f, 0.3f), math::Vector3f(12.0f, 80.0f, 0.0f), 0.0f,
+         KeepBalance::RIGHTFALL_STATE},
+        {"tilted, not on the side", g, math::Vector3f(0.0f, 60.0f, 0.0f), 0.0f, KeepBalance::BALANCE_STATE},
         {"front by angle", g, math::Vector3f(-80.0f, 0.0f, 0.0f), 0.0f, KeepBalance::DIVED_STATE},
         {"front by acceleration", math::Vector3f(0.0f, -9.0f, 2.0f), level, 0.0f, KeepBalance::DIVED_STATE},
         {"front before back", math::Vector3f(0.0f, 9.0f, 2.0f), math::Vector3f(-80.0f, 0.0f, 0.0f), 0.0f,

@@ -3,6 +3,8 @@
 #include "core/WorldModel.h"
 #include "task/FallAndGetUp.h"
 
+#include <cstdio>
+
 namespace task {
 
 namespace {
@@ -14,6 +16,7 @@ float now()
 
 const float KeepBalance::accept_time = 0.09f;
 const float KeepBalance::act_time = 0.3f;
+const float KeepBalance::side_lie_angle = 70.0f;
 
 KeepBalance::KeepBalanceState KeepBalance::mCurrentState = KeepBalance::BALANCE_STATE;
 KeepBalance::KeepBalanceState KeepBalance::mPossibleState = KeepBalance::BALANCE_STATE;
@@ -28,9 +31,15 @@ void KeepBalance::updateState()
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
     KeepBalanceState s;
-    if (wm.isLeftFall())
+    // On the back and the front the body angle stands in for the
+    // accelerometer's reading; on the side it must too. The server's
+    // accelerometer jumps by several m/s^2 from cycle to cycle, and a robot
+    // resting on its side reads well below 8 along x often enough that the
+    // side class never held for long: the robot lay there as "standing"
+    // (seen in self-play games: seconds on the side before any motion).
+    if (wm.isLeftFall() || wm.isLeftFall(side_lie_angle))
         s = LEFTFALL_STATE;
-    else if (wm.isRightFall())
+    else if (wm.isRightFall() || wm.isRightFall(side_lie_angle))
         s = RIGHTFALL_STATE;
     else if (wm.isDived())
         s = DIVED_STATE;
@@ -99,6 +108,17 @@ void KeepBalance::analysisWhatToDo()
         return;
     stop();
     append(t);
+    // one line per motion the watch starts: the game trial reads them to tell
+    // why a robot stays down (attempts that fail, a chain that restarts)
+    const ChainTask* c = dynamic_cast<const ChainTask*>(t.get());
+    std::fprintf(stderr, "[Balance] %.2f %.2f %s %s\n", now(), core::WorldModel::GetSingleton().getGameTime(),
+                 stateName(mCurrentState), c ? c->taskName().c_str() : "?");
+}
+
+const char* KeepBalance::stateName(KeepBalanceState s)
+{
+    static const char* const names[] = {"lied", "lying", "dived", "diving", "left-fall", "right-fall", "balance"};
+    return s >= LIED_STATE && s <= BALANCE_STATE ? names[s] : "?";
 }
 
 void KeepBalance::reset()

@@ -37,6 +37,9 @@ public:
     static const float accept_time;
     /// a motion starts after the classification has been unchanged this long (s)
     static const float act_time;
+    /// body angle about the forward axis (degrees) beyond which the robot
+    /// lies on its side, as 70 about the side axis means on the back or front
+    static const float side_lie_angle;
 
     KeepBalance();
 
@@ -60,6 +63,9 @@ public:
     /** false: falls to a side end on the back; true: on the front. */
     void setLieOrDive(bool dive) { lieordive = dive; }
     bool getLieOrDive() const { return lieordive; }
+
+    /** A short name of a posture class, for diagnostics. */
+    static const char* stateName(KeepBalanceState s);
 
     /** Tests only: the class-wide state as at program start. */
     static void resetForTest();
