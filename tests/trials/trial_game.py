@@ -15,7 +15,10 @@ goal kick, free kick) with how it left its mode (by play, or dropped by the serv
 its 15 s), falls and get-ups per player (torso below 0.2 m, back above 0.28 m), beams
 (teleports of a robot in BeforeKickOff and Goal modes: its own beams, or the server
 moving it out of the other half) and moves by the server in other modes, the distance of each player to its spot at each kick-off and after each goal,
-and the players' exit statuses.
+and the players' exit statuses. Then falls.py on the whole game: every fall with what the robot
+did in the second before and its cause, time down per fall, long times down and what kept the
+robot down (with the balance watch's motions from the players' standard error), moves by the
+server of lying robots, the share of the game each robot lay, falls per robot per minute.
 
 The run fails when the game does not reach its end, a player leaves early, a dead ball
 stalls (stays in its mode past the server's drop-ball time), a player that has stood for
