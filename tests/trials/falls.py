@@ -304,6 +304,13 @@ class Analysis:
             p90 = v[min(len(v) - 1, int(math.ceil(0.9 * len(v))) - 1)]
             lines.append("time down per fall: median %.1f s, p90 %.1f s, worst %.1f s (%d falls)"
                          % (statistics.median(v), p90, v[-1], len(v)))
+        first = [ms[0][0] - self.snaps[f.start].time for f in self.falls for ms in [self.motions_of(f)] if ms]
+        if first:
+            v = sorted(first)
+            lines.append("from the fall to the balance watch's first motion: median %.1f s, p90 %.1f s, worst %.1f s "
+                         "(%d falls; %d with none)"
+                         % (statistics.median(v), v[min(len(v) - 1, int(math.ceil(0.9 * len(v))) - 1)], v[-1], len(v),
+                            sum(1 for f in self.falls if f.robot in self.motions and not self.motions_of(f))))
         for r in robots:
             rf = [f for f in self.falls if f.robot == r]
             share = self.down_time[r] / self.play_time if self.play_time > 0 else float("nan")
@@ -359,7 +366,7 @@ def parse_motions(text):
     for line in text.splitlines():
         if line.startswith("[Balance] "):
             w = line.split()
-            if len(w) >= 5:
+            if len(w) == 5:
                 try:
                     out.append((float(w[2]), w[3], w[4]))
                 except ValueError:
