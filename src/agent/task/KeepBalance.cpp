@@ -17,6 +17,11 @@ float now()
 const float KeepBalance::accept_time = 0.09f;
 const float KeepBalance::act_time = 0.3f;
 const float KeepBalance::side_lie_angle = 70.0f;
+const float KeepBalance::smoothing = 0.2f;
+const float KeepBalance::gravity_min = 6.0f;
+const float KeepBalance::gravity_max = 14.0f;
+const float KeepBalance::smoothed_min_gravity = 6.0f;
+const float KeepBalance::smoothed_max_upright = 4.5f;
 
 KeepBalance::KeepBalanceState KeepBalance::mCurrentState = KeepBalance::BALANCE_STATE;
 KeepBalance::KeepBalanceState KeepBalance::mPossibleState = KeepBalance::BALANCE_STATE;
@@ -24,12 +29,34 @@ KeepBalance::KeepBalanceState KeepBalance::mLastPossibleState = KeepBalance::BAL
 float KeepBalance::mStateKeepingStartTime = 0.0f;
 float KeepBalance::unBalanceTime = 0.0f;
 int KeepBalance::mSideFallCount = 0;
+math::Vector3f KeepBalance::mSmoothedAcc(0.0f, 0.0f, 9.81f);
 
 KeepBalance::KeepBalance() : Task(-1.0f, nullptr), lieordive(false) {}
+
+KeepBalance::KeepBalanceState KeepBalance::lyingBySmoothedGravity()
+{
+    const math::Vector3f& g = mSmoothedAcc;
+    if (!(g.length() > smoothed_min_gravity) || !(g.z() < smoothed_max_upright))
+        return BALANCE_STATE;
+    if (std::fabs(g.x()) > std::fabs(g.y()))
+        return g.x() > 0.0f ? LEFTFALL_STATE : RIGHTFALL_STATE;
+    return g.y() > 0.0f ? LIED_STATE : DIVED_STATE;
+}
 
 void KeepBalance::updateState()
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
+    // The server's accelerometer is jumpy: single readings are off by several
+    // m/s^2, and a body that has come to rest reads next to nothing. A robot
+    // lying still so missed every threshold of 8 for seconds while the body
+    // angle still showed it upright (seen in self-play games: up to 14 s on
+    // the ground before the first motion). The readings that show gravity,
+    // smoothed over a few cycles and held while the body rests, point the way
+    // it does.
+    const math::Vector3f& acc = wm.getMyAccelerometer();
+    const float len = acc.length();
+    if (len > gravity_min && len < gravity_max)
+        mSmoothedAcc = mSmoothedAcc * (1.0f - smoothing) + acc * smoothing;
     KeepBalanceState s;
     // On the back and the front the body angle stands in for the
     // accelerometer's reading; on the side it must too. The server's
@@ -49,6 +76,8 @@ void KeepBalance::updateState()
         s = DIVING_STATE;
     else if (wm.amILying())
         s = LYING_STATE;
+    else if ((s = lyingBySmoothedGravity()) != BALANCE_STATE)
+        ; // on the ground by the gravity of the last cycles
     else if (mPossibleState == LIED_STATE || mPossibleState == DIVED_STATE || mPossibleState == BALANCE_STATE)
         s = BALANCE_STATE;
     else
@@ -128,6 +157,7 @@ void KeepBalance::reset()
     mStateKeepingStartTime = now();
     unBalanceTime = 0.0f;
     mSideFallCount = 0;
+    mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
 }
 
 void KeepBalance::resetForTest()
@@ -136,6 +166,7 @@ void KeepBalance::resetForTest()
     mStateKeepingStartTime = 0.0f;
     unBalanceTime = 0.0f;
     mSideFallCount = 0;
+    mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
 }
 
 } // namespace task
