@@ -133,6 +133,12 @@ TEST_F(BalanceTest, ClassifiesPostureFirstMatchWins)
         {"left side", math::Vector3f(9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE},
         {"right side", math::Vector3f(-9.0f, 0.0f, 2.0f), level, 0.0f, KeepBalance::RIGHTFALL_STATE},
         {"side before front", math::Vector3f(9.0f, -9.0f, 0.0f), level, 0.0f, KeepBalance::LEFTFALL_STATE},
+        // the accelerometer of a robot resting on its side often reads far less than 8
+        {"left side by angle", math::Vector3f(3.0f, 0.5f, 2.0f), math::Vector3f(10.0f, -80.0f, 0.0f), 0.0f,
+         KeepBalance::LEFTFALL_STATE},
+        {"right side by angle", math::Vector3f(-0.2f, -1.4f, 0.3f), math::Vector3f(12.0f, 80.0f, 0.0f), 0.0f,
+         KeepBalance::RIGHTFALL_STATE},
+        {"tilted, not on the side", g, math::Vector3f(0.0f, 60.0f, 0.0f), 0.0f, KeepBalance::BALANCE_STATE},
         {"front by angle", g, math::Vector3f(-80.0f, 0.0f, 0.0f), 0.0f, KeepBalance::DIVED_STATE},
         {"front by acceleration", math::Vector3f(0.0f, -9.0f, 2.0f), level, 0.0f, KeepBalance::DIVED_STATE},
         {"front before back", math::Vector3f(0.0f, 9.0f, 2.0f), math::Vector3f(-80.0f, 0.0f, 0.0f), 0.0f,
@@ -767,3 +773,56 @@ TEST_F(BalanceTest, PushUpChainsFromThePose)
 }
 
 } // namespace
+
+// ---- a jumpy accelerometer ----
+
+// Readings of a robot lying still on its back that miss the threshold of 8
+// (and now and then read next to nothing) while the body angle still shows
+// it upright: the smoothed reading finds it lying, and it gets up.
+TEST_F(BalanceTest, ALyingRobotIsFoundThroughAJumpyAccelerometer)
+{
+    const math::Vector3f readings[] = {math::Vector3f(0.5f, 7.0f, 4.5f), math::Vector3f(-1.0f, 0.5f, -1.0f),
+                                       math::Vector3f(0.2f, 0.3f, 0.1f), math::Vector3f(1.0f, 7.5f, 2.5f),
+                                       math::Vector3f(-0.5f, 0.0f, 0.5f)};
+    KeepBalance watch;
+    float t = 1.0f, acted = -1.0f;
+    for (int i = 0; t < 2.0f && acted < 0.0f; ++i, t += 0.02f) {
+        const math::Vector3f& a = readings[i % 5];
+        apply(withAcc(a.x(), a.y(), a.z()), t);
+        watch.perform();
+        if (!watch.getSubTaskList().empty())
+            acted = t;
+    }
+    ASSERT_GT(acted, 0.0f) << "the watch never acted";
+    EXPECT_LT(acted, 1.8f);
+    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::LIED_STATE);
+    EXPECT_TRUE(dynamic_cast<const task::GetUpFromLie*>(watch.getFirstSubTask().get()));
+
+    // on the right side and on the front alike
+    struct Case
+    {
+        math::Vector3f a, b;
+        KeepBalance::KeepBalanceState expected;
+    } cases[] = {{math::Vector3f(-7.5f, 1.0f, 3.5f), math::Vector3f(0.2f, -0.1f, 0.0f), KeepBalance::RIGHTFALL_STATE},
+                 {math::Vector3f(1.2f, -5.8f, -5.5f), math::Vector3f(0.0f, 0.3f, 0.2f), KeepBalance::DIVED_STATE}};
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        KeepBalance w;
+        for (int i = 0; i < 30; ++i) {
+            const math::Vector3f& a = i % 2 ? c.a : c.b;
+            apply(withAcc(a.x(), a.y(), a.z()), 5.0f + 0.02f * i);
+            w.updateState();
+        }
+        EXPECT_EQ(KeepBalance::getCurrentState(), c.expected);
+    }
+
+    // a standing robot whose reading drops to nothing every third cycle stands
+    KeepBalance::resetForTest();
+    KeepBalance standing;
+    for (int i = 0; i < 50; ++i) {
+        const float z = i % 3 == 0 ? 0.0f : 8.5f;
+        apply(withAcc(0.3f, -0.2f, z), 8.0f + 0.02f * i);
+        EXPECT_FALSE(standing.perform()) << i;
+    }
+    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE);
+}

@@ -143,6 +143,43 @@ TEST_F(Skills, TheBalanceWatchComesFirstAndEmptiesTheRoot)
     EXPECT_TRUE(isFiniteText(a->command()));
 }
 
+TEST_F(Skills, ARobotKnockedOverInTheMiddleOfAKickGetsUpWithoutWaitingForTheKick)
+{
+    const Vector2f goal(10.5f, 0);
+    RecordingPlayer p;
+    placeMe(0, 0, 0);
+    placeBall(0.2f, 0);
+    p.root().append(p.chooseKickType(goal, true));
+    // on its back from 20 s on: the watch must act 0.3 s later, while the kick still runs
+    boost::shared_ptr<action::Action> a;
+    float t = 20.013f;
+    for (; t < 20.5f; t += 0.02f) {
+        Sense s;
+        s.acc = Vector3f(0.0f, 9.5f, 0.5f);
+        s.at(t).allJoints(0.0f).apply();
+        placeMe(0, 0, 0);
+        placeBall(0.2f, 0);
+        a = p.kickTo(goal, true, false);
+        if (!p.balance().getSubTaskList().empty())
+            break;
+    }
+    ASSERT_FALSE(p.balance().getSubTaskList().empty()) << "the watch acted by " << t;
+    EXPECT_LT(t, 20.4f);
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(p.root().getSubTaskList().empty()) << "the kick is dropped";
+    EXPECT_TRUE(isFiniteText(a->command()));
+
+    // standing, a running kick still goes on as before
+    RecordingPlayer q;
+    standAt(30.0f);
+    placeMe(0, 0, 0);
+    placeBall(0.2f, 0);
+    q.root().append(q.chooseKickType(goal, true));
+    EXPECT_TRUE(q.kickTo(goal, true, false));
+    EXPECT_TRUE(boost::dynamic_pointer_cast<task::BasicKick>(q.root().getFirstSubTask()));
+    EXPECT_TRUE(q.balance().getSubTaskList().empty());
+}
+
 TEST_F(Skills, BeamAndInit)
 {
     RecordingPlayer p;

@@ -15,7 +15,10 @@ goal kick, free kick) with how it left its mode (by play, or dropped by the serv
 its 15 s), falls and get-ups per player (torso below 0.2 m, back above 0.28 m), beams
 (teleports of a robot in BeforeKickOff and Goal modes: its own beams, or the server
 moving it out of the other half) and moves by the server in other modes, the distance of each player to its spot at each kick-off and after each goal,
-and the players' exit statuses.
+and the players' exit statuses. Then falls.py on the whole game: every fall with what the robot
+did in the second before and its cause, time down per fall, long times down and what kept the
+robot down (with the balance watch's motions from the players' standard error), moves by the
+server of lying robots, the share of the game each robot lay, falls per robot per minute.
 
 The run fails when the game does not reach its end, a player leaves early, a dead ball
 stalls (stays in its mode past the server's drop-ball time), a player that has stood for
@@ -31,6 +34,7 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simtrial as st  # noqa: E402
+import falls  # noqa: E402
 
 PLAYERS = (1, 4)
 FULL_HALF = 300.0             # s, the installed server's half
@@ -124,9 +128,12 @@ class Game:
         self.half2_seen = False
         self.game_over = None       # the frame of the first GameOver
         self.started = False        # falls count from the first kick-off on
+        self.snaps = []             # every frame, for the look at the falls at the end
+        self.start_snap = 0         # the first kick-off's place in snaps
 
     def add(self, f):
         self.frames += 1
+        self.snaps.append(falls.snap(f))
         prev = self.last
         self.last = f
         mode = f.play_mode
@@ -166,6 +173,7 @@ class Game:
     def start(self):
         """The first kick-off: a robot lying now counts as one fall."""
         self.started = True
+        self.start_snap = max(0, len(self.snaps) - 1)
         for p in self.players.values():
             if p.down_since is not None:
                 p.falls += 1
@@ -363,7 +371,10 @@ def game(run):
     truth.write_tsv(run.path("truth.tsv"))
     g.finish()
 
-    report = make_report(g, players, teams, kick_offs, said, half)
+    fa = falls.Analysis(g.snaps, {(p.side, p.unum): p.name for p in players}, g.start_snap,
+                        goalies=[(p.side, p.unum) for p in players if p.unum == 1],
+                        logs={(p.side, p.unum): p.stderr() for p in players})
+    report = make_report(g, players, teams, kick_offs, said, half) + fa.report()
     with open(run.path("report.txt"), "w") as out:
         out.write("\n".join(report) + "\n")
     for line in report:
@@ -387,7 +398,7 @@ def game(run):
             "dead_balls": len(dead), "by_play": sum(1 for d in dead if d[4] == "by play"),
             "dropped": sum(1 for d in dead if d[4] == "dropped"),
             "falls": sum(p.falls for p in players), "getups": sum(p.getups for p in players),
-            "game_time": g.game_over.time}
+            "game_time": g.game_over.time, "goals": len(g.goals), **fa.figures()}
 
 
 def make_report(g, players, teams, kick_offs, said, half):

@@ -109,12 +109,23 @@ float yOnLine(const Vector2f& pos, float x, AngDeg a, float fallback)
     return std::isfinite(y) ? y : fallback;
 }
 
-/** A kick running on @p root is finished first: its action, or null when none runs or it has nothing to do. */
-Player::TActionPtr finishRunningKick(task::Task& root)
+/**
+ * A kick running on @p root is finished first: its action, or null when none
+ * runs or it has nothing to do. The balance watch is asked before the kick's
+ * next cycle, as before every other motion: a robot knocked over in the middle
+ * of a kick would otherwise lie unseen until the kick had played through, and
+ * only then would the watch's 0.3 s of a steady posture begin.
+ */
+Player::TActionPtr finishRunningKick(task::Task& root, task::KeepBalance& balance)
 {
-    if (boost::dynamic_pointer_cast<task::BasicKick>(root.getFirstSubTask()) && !wm().isGameStateChanged())
-        return root.perform();
-    return Player::TActionPtr();
+    if (!boost::dynamic_pointer_cast<task::BasicKick>(root.getFirstSubTask()) || wm().isGameStateChanged())
+        return Player::TActionPtr();
+    Player::TActionPtr act = balance.perform();
+    if (act) {
+        root.clear();
+        return act;
+    }
+    return root.perform();
 }
 
 } // namespace
@@ -247,7 +258,7 @@ float Player::calKickHeight(const Vector2f& target, const Vector2f& ballPos, tas
 
 Player::TActionPtr Player::kickTo(const Vector2f& goal, bool maxForce, bool walkSlow)
 {
-    TActionPtr act = finishRunningKick(mTask);
+    TActionPtr act = finishRunningKick(mTask, mBalance);
     if (act)
         return act;
     boost::shared_ptr<task::BasicKick> kick = chooseKickType(goal, maxForce);
@@ -270,7 +281,7 @@ Player::TActionPtr Player::kickTo(const Vector2f& goal, bool maxForce, bool walk
 
 Player::TActionPtr Player::kickToTT(const Vector2f& goal, bool maxForce, bool walkSlow)
 {
-    TActionPtr act = finishRunningKick(mTask);
+    TActionPtr act = finishRunningKick(mTask, mBalance);
     if (act)
         return act;
     boost::shared_ptr<task::BasicKick> kick = chooseKickType(goal, maxForce);

@@ -19,6 +19,7 @@
 // The posture state is class-wide (the agent has one watch); only reset()
 // and resetForTest() set it back. Think thread only.
 
+#include "math/TVector.h"
 #include "task/Task.h"
 
 namespace task {
@@ -41,6 +42,18 @@ public:
     static const float accept_time;
     /// a motion starts after the classification has been unchanged this long (s)
     static const float act_time;
+    /// body angle about the forward axis (degrees) beyond which the robot
+    /// lies on its side, as 70 about the side axis means on the back or front
+    static const float side_lie_angle;
+    /// weight of the newest accelerometer reading in the smoothed one
+    static const float smoothing;
+    /// only readings of a length between these (m/s^2) show gravity; the
+    /// others (a body at rest reads next to nothing, a knock far more) are left out
+    static const float gravity_min, gravity_max;
+    /// a smoothed reading at least this long (m/s^2) ...
+    static const float smoothed_min_gravity;
+    /// ... with less than this along the torso's up axis: the robot lies
+    static const float smoothed_max_upright;
 
     KeepBalance();
 
@@ -60,10 +73,14 @@ public:
     static float getStateKeepingStartTime() { return mStateKeepingStartTime; }
     static float getUnBalanceTime() { return unBalanceTime; }
     static int getSideFallCount() { return mSideFallCount; }
+    static const math::Vector3f& getSmoothedAcc() { return mSmoothedAcc; }
 
     /** false: falls to a side end on the back; true: on the front. */
     void setLieOrDive(bool dive) { lieordive = dive; }
     bool getLieOrDive() const { return lieordive; }
+
+    /** A short name of a posture class, for diagnostics. */
+    static const char* stateName(KeepBalanceState s);
 
     /** Tests only: the class-wide state as at program start. */
     static void resetForTest();
@@ -71,6 +88,8 @@ public:
 private:
     /** The motion for the accepted posture, null when it needs none. */
     TTaskPtr makeTask();
+    /** Lying on a side, the back or the front by the smoothed accelerometer; BALANCE_STATE when it does not say so. */
+    static KeepBalanceState lyingBySmoothedGravity();
 
     static KeepBalanceState mCurrentState;
     static KeepBalanceState mPossibleState;
@@ -82,6 +101,8 @@ private:
     /// last changed: from the second on the robot rests on its side, and a
     /// roll takes the place of the fall
     static int mSideFallCount;
+    /// the accelerometer smoothed over the last cycles (m/s^2)
+    static math::Vector3f mSmoothedAcc;
 
     bool lieordive;
     /// a motion of the watch ran in an earlier cycle and the robot has not stood since:
