@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "keyframes.h"
 #include "motion_world.h"
 #include "recording_player.h"
 
@@ -52,7 +53,8 @@ void BM_PlayerThinkCycle(benchmark::State& state)
 {
     motion_test::useNao();
     wm().reset();
-    motion_test::engine().resetForTest();
+    if (!bench_data::useKeyFrames(state))
+        return;
     task::Step::resetForTest();
     task::KeepBalance::resetForTest();
     const std::vector<std::string> lines = recording("server-messages-scan.log");
