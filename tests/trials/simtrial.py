@@ -201,6 +201,13 @@ class Config:
     def agent_command(self):
         return self.emulator + [self.agent]
 
+    def program(self, name):
+        """The test-only program `name` of the build tree (--tools, else build/x86_64); the run
+        fails with what to build when it is not there."""
+        path = os.path.join(self.tools or os.path.join(REPO, "build", "x86_64"), name)
+        check(os.access(path, os.X_OK), "no program %s (build the target %s)" % (path, name))
+        return path
+
 
 def add_common_options(ap, runs, need):
     ap.add_argument("--agent", help="agent binary (default build/x86_64/agent)")

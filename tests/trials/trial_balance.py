@@ -121,7 +121,7 @@ def trial(run):
     srv = run.start_server()
     truth = run.truth()
     tr_module_trainer[:] = [truth.trainer]
-    program = os.path.join(run.cfg.tools, "balance_trial")
+    program = run.cfg.program("balance_trial")
     argv = [program, "--mode", mode, "--hold", str(run.cfg.args.hold), "--",
             "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik", "--unum", "1",
             "--formation_conf", run.cfg.formation]
