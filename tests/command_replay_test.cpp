@@ -218,8 +218,9 @@ TEST_F(CommandReplay, EveryRecordingGivesTheStoredCommandsByteForByte)
             }
         }
     }
-    if (!write)
+    if (!write) {
         EXPECT_GT(compared, 10000u);
+    }
 }
 
 } // namespace
