@@ -100,27 +100,19 @@ const float float_pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8
 const double double_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The float nearest to a decimal of at most 7 digits and a power of ten
-// within +-10, in one rounding: both factors are exact floats and one
-// multiplication or division rounds correctly (SSE arithmetic, no wider
-// intermediate). False when the decimal is beyond that.
-bool exactFloat(const Decimal& d, float& out)
+// The number nearest to a decimal whose digits and power of ten the type
+// holds exactly (float: at most 7 digits and powers within +-10; double: 15
+// and +-22), in one rounding: one multiplication or division of two exact
+// values rounds correctly (SSE arithmetic, no wider intermediate). False
+// when the decimal is beyond that.
+template <typename T, int Digits, std::size_t Powers>
+bool exactValue(const Decimal& d, const T (&pow10)[Powers], T& out)
 {
-    if (d.count > 7 || d.exponent < -10 || d.exponent > 10)
+    const long most = static_cast<long>(Powers) - 1;
+    if (d.count > Digits || d.exponent < -most || d.exponent > most)
         return false;
-    const float m = static_cast<float>(d.digits);
-    const float v = d.exponent < 0 ? m / float_pow10[-d.exponent] : m * float_pow10[d.exponent];
-    out = d.negative ? -v : v;
-    return true;
-}
-
-// The same for double: up to 15 digits and powers of ten within +-22.
-bool exactDouble(const Decimal& d, double& out)
-{
-    if (d.count > 15 || d.exponent < -22 || d.exponent > 22)
-        return false;
-    const double m = static_cast<double>(d.digits);
-    const double v = d.exponent < 0 ? m / double_pow10[-d.exponent] : m * double_pow10[d.exponent];
+    const T m = static_cast<T>(d.digits);
+    const T v = d.exponent < 0 ? m / pow10[-d.exponent] : m * pow10[d.exponent];
     out = d.negative ? -v : v;
     return true;
 }
@@ -130,7 +122,7 @@ bool readFloat(const char* text, float& out)
 {
     double v = 0;
     Decimal d;
-    if (!scanDecimal(text, d) || !exactDouble(d, v)) {
+    if (!scanDecimal(text, d) || !exactValue<double, 15>(d, double_pow10, v)) {
         errno = 0;
         char* end = nullptr;
         v = std::strtod(text, &end);
@@ -179,7 +171,7 @@ float strictFloat(const char* text)
         throw boost::bad_lexical_cast(typeid(const char*), typeid(float));
     }
     float v = 0;
-    if (exactFloat(d, v))
+    if (exactValue<float, 7>(d, float_pow10, v))
         return v;
     char* end = nullptr;
     v = std::strtof(text, &end);
