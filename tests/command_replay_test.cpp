@@ -92,42 +92,6 @@ Formation::FormationData entry(Formation::PlayerType type)
     return d;
 }
 
-/** Every skill in turn, 40 cycles each; a beam before kick-off. */
-RecordingPlayer::TActionPtr everySkill(RecordingPlayer& p, const std::string& handler, unsigned long cycle)
-{
-    if (handler == "playBeforeKickOff")
-        return p.beamAndInit(Vector3f(-3.0f, 0.5f, 0.0f));
-    const Vector2f ball = core::WorldModel::GetSingleton().getBallGlobalPos2D();
-    switch ((cycle / 40) % 13) {
-    case 0:
-        return p.shoot();
-    case 1:
-        return p.dribble();
-    case 2:
-        return p.clearBall();
-    case 3:
-        return p.defense();
-    case 4:
-        return p.pass(false);
-    case 5:
-        return p.kickTo(Vector2f(10.5f, 0.0f), true, false);
-    case 6:
-        return p.runDefensePos();
-    case 7:
-        return p.goTo(ball, Vector2f(10.5f, 0.0f), true, false);
-    case 8:
-        return p.goToSlow(ball + Vector2f(-0.5f, 0.0f), 0.0f, true, false);
-    case 9:
-        return p.kickToTT(Vector2f(10.5f, 0.0f), false, true);
-    case 10:
-        return p.dribble(Vector2f(9.0f, 0.0f));
-    case 11:
-        return p.goToSlow(Vector2f(-2.0f, 1.5f), 90.0f, false, false);
-    default:
-        return p.walkToBall();
-    }
-}
-
 /** One cycle as the think thread runs it; the line that stands for its command. */
 std::string thinkCycle(soccer::Player& player, const boost::shared_ptr<perception::Perception>& p,
                        boost::shared_ptr<const action::Action>& last)
@@ -165,7 +129,7 @@ std::vector<std::string> replay(const Recording& rec, Thinker thinker)
     soccer::Player& player = thinker == SKILLS ? static_cast<soccer::Player&>(skills) : team;
     player.setFormationForTest(&d);
     unsigned long cycle = 0;
-    skills.onHandler = [&](const std::string& h) { return everySkill(skills, h, cycle); };
+    skills.onHandler = [&](const std::string& h) { return everySkill(skills, h, cycle, 13); };
 
     std::vector<std::string> lines;
     boost::shared_ptr<const action::Action> last;

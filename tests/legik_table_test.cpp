@@ -27,7 +27,10 @@
 using namespace robot::humanoid;
 using math::TransMatrixf;
 using math::Vector3f;
+using nao_model::firstLegId;
+using nao_model::footOf;
 using nao_model::nao;
+using nao_model::withLeg;
 using nao_model::zeroPose;
 
 namespace {
@@ -50,27 +53,6 @@ std::vector<Pose> poses()
                         all.push_back(p);
                     }
     return all;
-}
-
-int firstLegId(bool isLeft)
-{
-    return isLeft ? Nao::JID_LHIP1 : Nao::JID_RHIP1;
-}
-
-TJointAngles withLeg(TJointAngles angles, bool isLeft, const float (&a)[6])
-{
-    for (int i = 0; i < 6; ++i)
-        angles[firstLegId(isLeft) + i] = a[i];
-    return angles;
-}
-
-TransMatrixf footOf(bool isLeft, const TransMatrixf& torso, const TJointAngles& angles)
-{
-    Humanoid::TBoneRoute route;
-    nao().findRoute(Humanoid::TORSO, isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT, route);
-    TBoneMats mats;
-    nao().forwardKinematics(route, torso, angles, mats);
-    return mats[nao().getBoneId(isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT)];
 }
 
 std::vector<TransMatrixf> torsos()
