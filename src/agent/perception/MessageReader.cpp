@@ -45,7 +45,10 @@ bool isPlain(const std::string& text)
     unsigned int depth = 0;
     unsigned int nodes = 0;
     bool inAtom = false;
-    for (unsigned char c : text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p++;
         if (c == '(') {
             ++depth;
             ++nodes;
@@ -70,6 +73,10 @@ bool isPlain(const std::string& text)
                     if (++nodes > MessageReader::max_nodes) {
                         return false;
                     }
+                }
+                // the rest of the atom at once
+                while (p < end && char_classes.of[*p] == PLAIN) {
+                    ++p;
                 }
             } else if (k == SFSEXP_BLANK) {
                 inAtom = false;
