@@ -3,6 +3,8 @@
 // cycle, with the ball in view and while searching for it.
 #include <benchmark/benchmark.h>
 
+#include "keyframes.h"
+
 #include "controller/FixedAngleTrace.h"
 #include "core/WorldModel.h"
 #include "perception/GameState.h"
@@ -32,8 +34,10 @@ std::string message(bool withBall)
     return line;
 }
 
-void setUp(bool withBall)
+bool setUp(benchmark::State& state, bool withBall)
 {
+    if (!bench_data::useKeyFrames(state))
+        return false;
     if (!robot::Robot::hasSingleton() || !dynamic_cast<robot::humanoid::Nao*>(&robot::Robot::getSingleton()))
         robot::Robot::init<robot::humanoid::Nao>(robot::humanoid::Nao::SCENE,
                                                  std::string(LORVANE_SHARED_DIR) + "/rcssserver3d-data/");
@@ -41,15 +45,15 @@ void setUp(bool withBall)
     core::WorldModel::GetSingleton().reset();
     core::WorldModel::GetSingleton().setTestPerception(
         boost::make_shared<perception::Perception>(message(withBall)));
-    controller::FixedAngleTrace::GetSingleton().resetForTest(
-        std::string(LORVANE_SOURCE_DIR) + "/data/nao.txt", std::string(LORVANE_SOURCE_DIR) + "/data/nao_pose.txt");
     task::CameraMotion::resetForTest();
+    return true;
 }
 
 // "init" then "squat" over and over, one cycle (20 ms of simulation time) per call
 void BM_KeyFrameEngineCycle(benchmark::State& state)
 {
-    setUp(true);
+    if (!setUp(state, true))
+        return;
     core::WorldModel& wm = core::WorldModel::GetSingleton();
     controller::FixedAngleTrace& engine = controller::FixedAngleTrace::GetSingleton();
     float now = wm.getSimTime();
@@ -64,7 +68,8 @@ BENCHMARK(BM_KeyFrameEngineCycle);
 
 void cameraCycle(benchmark::State& state, bool withBall)
 {
-    setUp(withBall);
+    if (!setUp(state, withBall))
+        return;
     core::WorldModel& wm = core::WorldModel::GetSingleton();
     float now = wm.getSimTime();
     for (auto _ : state) {

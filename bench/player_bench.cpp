@@ -6,11 +6,12 @@
 // revised and its next step planned) and the motion down to the joint
 // speeds, then the command text. Each cycle is timed on its own; the
 // counters give the median, the 99th percentile and the worst cycle in
-// microseconds of wall time, and the median and worst in CPU time of the
+// microseconds of wall time, and the median, 99th percentile and worst in CPU time of the
 // thread (the worst wall times of a busy machine are mostly other work).
 
 #include <benchmark/benchmark.h>
 
+#include "keyframes.h"
 #include "motion_world.h"
 #include "recording_player.h"
 
@@ -52,7 +53,8 @@ void BM_PlayerThinkCycle(benchmark::State& state)
 {
     motion_test::useNao();
     wm().reset();
-    motion_test::engine().resetForTest();
+    if (!bench_data::useKeyFrames(state))
+        return;
     task::Step::resetForTest();
     task::KeepBalance::resetForTest();
     const std::vector<std::string> lines = recording("server-messages-scan.log");
@@ -93,6 +95,7 @@ void BM_PlayerThinkCycle(benchmark::State& state)
     state.counters["worst_us"] = us.back();
     std::sort(cpu.begin(), cpu.end());
     state.counters["cpu_median_us"] = cpu[cpu.size() / 2];
+    state.counters["cpu_p99_us"] = cpu[cpu.size() * 99 / 100];
     state.counters["cpu_worst_us"] = cpu.back();
     state.counters["cycles"] = static_cast<double>(us.size());
     state.counters["command_bytes"] = static_cast<double>(bytes) / static_cast<double>(us.size());

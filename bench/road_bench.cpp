@@ -2,6 +2,8 @@
 // the whole road from the received text to the command text that goes out.
 #include <benchmark/benchmark.h>
 
+#include "keyframes.h"
+
 #include "action/Action.h"
 #include "core/WorldModel.h"
 #include "perception/Perception.h"
@@ -77,6 +79,8 @@ BENCHMARK(BM_ParseMessageWithHostileHear);
 // sense, think and act threads do it in one cycle (every third with vision).
 void BM_SenseToSendPerCycle(benchmark::State& state)
 {
+    if (!bench_data::useKeyFrames(state))
+        return;
     const std::vector<std::string> all = recorded();
     const std::vector<std::string> lines(all.begin() + 120, all.end());
     core::WorldModel& wm = core::WorldModel::GetSingleton();

@@ -17,7 +17,10 @@ using namespace robot::humanoid;
 using math::TransMatrixf;
 using math::Vector3f;
 using nao_model::leftFootWithAnkleAt;
+using nao_model::firstLegId;
+using nao_model::footOf;
 using nao_model::nao;
+using nao_model::withLeg;
 using nao_model::rotationBetweenDeg;
 using nao_model::zeroPose;
 
@@ -36,27 +39,6 @@ const LegPose IN_RANGE_POSES[] = {
     {"roll -10", {0, -10, 0, 0, 0, 10}},     {"deep squat", {0, 0, 40, -80, 40, 0}},
     {"stride", {-10, 5, 30, -60, 25, -5}},   {"kick back", {0, 0, -15, -50, 30, 0}},
 };
-
-int firstLegId(bool isLeft)
-{
-    return isLeft ? Nao::JID_LHIP1 : Nao::JID_RHIP1;
-}
-
-TJointAngles withLeg(TJointAngles angles, bool isLeft, const float (&a)[6])
-{
-    for (int i = 0; i < 6; ++i)
-        angles[firstLegId(isLeft) + i] = a[i];
-    return angles;
-}
-
-TransMatrixf footOf(bool isLeft, const TransMatrixf& torso, const TJointAngles& angles)
-{
-    Humanoid::TBoneRoute route;
-    EXPECT_TRUE(nao().findRoute(Humanoid::TORSO, isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT, route));
-    TBoneMats mats;
-    nao().forwardKinematics(route, torso, angles, mats);
-    return mats[nao().getBoneId(isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT)];
-}
 
 ::testing::AssertionResult reaches(bool isLeft, const TransMatrixf& torso, const TJointAngles& angles,
                                    const TransMatrixf& target)

@@ -59,6 +59,32 @@ inline double rotationBetweenDeg(const math::TransMatrixf& a, const math::TransM
     return std::acos(c) * 180.0 / 3.141592653589793;
 }
 
+/** The degree-of-freedom id of one leg's first joint (hip yaw-pitch); the other five follow it. */
+inline int firstLegId(bool isLeft)
+{
+    return isLeft ? robot::humanoid::Nao::JID_LHIP1 : robot::humanoid::Nao::JID_RHIP1;
+}
+
+/** @p angles with one leg's six joints (hip yaw-pitch, roll, pitch, knee, ankle pitch, roll) set to @p a. */
+inline robot::humanoid::TJointAngles withLeg(robot::humanoid::TJointAngles angles, bool isLeft, const float (&a)[6])
+{
+    for (int i = 0; i < 6; ++i)
+        angles[firstLegId(isLeft) + i] = a[i];
+    return angles;
+}
+
+/** The foot body's frame for the torso at @p torso and the joint @p angles. */
+inline math::TransMatrixf footOf(bool isLeft, const math::TransMatrixf& torso,
+                                 const robot::humanoid::TJointAngles& angles)
+{
+    using robot::humanoid::Humanoid;
+    Humanoid::TBoneRoute route;
+    nao().findRoute(Humanoid::TORSO, isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT, route);
+    robot::humanoid::TBoneMats mats;
+    nao().forwardKinematics(route, torso, angles, mats);
+    return mats[nao().getBoneId(isLeft ? Humanoid::L_FOOT : Humanoid::R_FOOT)];
+}
+
 } // namespace nao_model
 
 #endif // TESTS_NAO_MODEL_H

@@ -25,40 +25,6 @@ namespace {
 class PlayerReplay : public SoccerTest
 {};
 
-/** Every skill in turn, 40 cycles each; a beam before kick-off. */
-RecordingPlayer::TActionPtr everySkill(RecordingPlayer& p, const std::string& handler, unsigned long cycle)
-{
-    if (handler == "playBeforeKickOff")
-        return p.beamAndInit(Vector3f(-3.0f, 0.5f, 0.0f));
-    const Vector2f ball = wm().getBallGlobalPos2D();
-    switch ((cycle / 40) % 12) {
-    case 0:
-        return p.shoot();
-    case 1:
-        return p.dribble();
-    case 2:
-        return p.clearBall();
-    case 3:
-        return p.defense();
-    case 4:
-        return p.pass(false);
-    case 5:
-        return p.kickTo(Vector2f(10.5f, 0.0f), true, false);
-    case 6:
-        return p.runDefensePos();
-    case 7:
-        return p.goTo(ball, Vector2f(10.5f, 0.0f), true, false);
-    case 8:
-        return p.goToSlow(ball + Vector2f(-0.5f, 0.0f), 0.0f, true, false);
-    case 9:
-        return p.kickToTT(Vector2f(10.5f, 0.0f), false, true);
-    case 10:
-        return p.dribble(Vector2f(9.0f, 0.0f));
-    default:
-        return p.walkToBall();
-    }
-}
-
 TEST_F(PlayerReplay, RecordingsRunThroughTheWholePlayerWithFiniteCommands)
 {
     std::vector<std::string> logs = perception_test::agentLogs();

@@ -8,6 +8,7 @@
 // singleton, so it lives beside the program's team player.
 
 #include "action/Action.h"
+#include "core/WorldModel.h"
 #include "soccer/Player.h"
 
 #include <boost/function.hpp>
@@ -72,6 +73,53 @@ private:
         return TActionPtr(new Mark(name));
     }
 };
+
+/**
+ * Every skill of @p p in turn, 40 cycles each, aimed at the opponent goal, and
+ * a beam before kick-off: the first @p skills - 1 of shoot, dribble, clear,
+ * defend, pass, kick, the defence spot, go to the ball, go slowly behind it,
+ * the kick on the spot, dribble to a point, and a slow walk to a spot that
+ * turns the robot, then (ending every round) the walk to the ball.
+ */
+inline RecordingPlayer::TActionPtr everySkill(RecordingPlayer& p, const std::string& handler, unsigned long cycle,
+                                              unsigned long skills = 12)
+{
+    if (handler == "playBeforeKickOff")
+        return p.beamAndInit(math::Vector3f(-3.0f, 0.5f, 0.0f));
+    const math::Vector2f ball = core::WorldModel::GetSingleton().getBallGlobalPos2D();
+    const math::Vector2f goal(10.5f, 0.0f);
+    unsigned long k = (cycle / 40) % skills;
+    if (k == skills - 1)
+        k = 12;
+    switch (k) {
+    case 0:
+        return p.shoot();
+    case 1:
+        return p.dribble();
+    case 2:
+        return p.clearBall();
+    case 3:
+        return p.defense();
+    case 4:
+        return p.pass(false);
+    case 5:
+        return p.kickTo(goal, true, false);
+    case 6:
+        return p.runDefensePos();
+    case 7:
+        return p.goTo(ball, goal, true, false);
+    case 8:
+        return p.goToSlow(ball + math::Vector2f(-0.5f, 0.0f), 0.0f, true, false);
+    case 9:
+        return p.kickToTT(goal, false, true);
+    case 10:
+        return p.dribble(math::Vector2f(9.0f, 0.0f));
+    case 11:
+        return p.goToSlow(math::Vector2f(-2.0f, 1.5f), 90.0f, false, false);
+    default:
+        return p.walkToBall();
+    }
+}
 
 } // namespace soccer_test
 

@@ -8,9 +8,7 @@ REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 def tool(run, name="motion_trial"):
     """The test-only program `name` of this build tree."""
-    path = os.path.join(run.cfg.tools or os.path.join(REPO, "build", "x86_64"), name)
-    st.check(os.access(path, os.X_OK), "no trial program %s (build the target %s)" % (path, name))
-    return path
+    return run.cfg.program(name)
 
 
 def start_trial_program(run, srv, unum, mode, seconds=None, log="cycles.tsv", team="Tarvik", beam=None):

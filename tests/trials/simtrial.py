@@ -206,6 +206,13 @@ class Config:
     def agent_command(self):
         return self.emulator + [self.agent]
 
+    def program(self, name):
+        """The test-only program `name` of the build tree (--tools, else build/x86_64); the run
+        fails with what to build when it is not there."""
+        path = os.path.join(self.tools or os.path.join(REPO, "build", "x86_64"), name)
+        check(os.access(path, os.X_OK), "no program %s (build the target %s)" % (path, name))
+        return path
+
 
 def check_program(path, option):
     """Ends the trial with a one-line message when `path` (given with `option`) is no program."""

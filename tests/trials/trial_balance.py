@@ -121,7 +121,7 @@ def trial(run):
     srv = run.start_server()
     truth = run.truth()
     tr_module_trainer[:] = [truth.trainer]
-    program = os.path.join(run.cfg.tools, "balance_trial")
+    program = run.cfg.program("balance_trial")
     argv = [program, "--mode", mode, "--hold", str(run.cfg.args.hold)]
     if run.cfg.args.joints:
         argv.append("--joints")

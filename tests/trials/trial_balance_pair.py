@@ -148,7 +148,7 @@ def trial(run):
     srv = run.start_server()
     truth = run.truth()
     current_trainer[:] = [truth.trainer]
-    program = os.path.join(run.cfg.tools, "balance_trial")
+    program = run.cfg.program("balance_trial")
     players = {}
     slow = run.slow
     # one after the other: two robots that join at once may meet where the

@@ -35,8 +35,7 @@ def options(ap):
 def ball_trial(run):
     rng = random.Random(run.seed)
     play = run.cfg.args.play_seconds
-    tool = os.path.join(run.cfg.tools or os.path.join(st.REPO, "build", "x86_64"), "lorvane_wm_replay")
-    st.check(os.access(tool, os.X_OK), "no replay tool %s (build the target lorvane_wm_replay)" % tool)
+    tool = run.cfg.program("lorvane_wm_replay")
 
     srv = run.start_server()
     truth = run.truth()

@@ -92,8 +92,7 @@ def ball_place(rng, spot):
 def headscan(run):
     rng = random.Random(run.seed)
     spot_seconds = run.cfg.args.spot_seconds
-    tool = os.path.join(run.cfg.tools or os.path.join(st.REPO, "build", "x86_64"), "lorvane_wm_replay")
-    st.check(os.access(tool, os.X_OK), "no replay tool %s (build the target lorvane_wm_replay)" % tool)
+    tool = run.cfg.program("lorvane_wm_replay")
 
     srv = run.start_server()
     truth = run.truth()

@@ -48,7 +48,7 @@ def talk(run):
     run.server.stop()
     st.check(field.wait(15 * run.slow) == 0, "the field player exited with %s" % field.returncode)
     keeper.wait(15 * run.slow)
-    tool = os.path.join(run.cfg.tools, "lorvane_talk_replay")
+    tool = run.cfg.program("lorvane_talk_replay")
     out = subprocess.run([tool, field.log_path, "--teamname", TEAM, "--unum", "4",
                           "--formation_conf", run.cfg.formation], cwd=REPO, capture_output=True, text=True,
                          timeout=120)

@@ -1,7 +1,6 @@
 #include "action/Action.h"
 
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 namespace action {
 
@@ -12,10 +11,11 @@ std::ostream& operator<<(std::ostream& os, const Action& act)
 
 std::string formatNumber(float v)
 {
-    std::ostringstream ss;
-    ss.imbue(std::locale::classic());
-    ss << v;
-    return ss.str();
+    // the shortest general form with six significant digits, as printf's
+    // "%g" writes it in the "C" locale; the conversion knows no locale
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return std::string(text, r.ptr);
 }
 
 } // namespace action

@@ -14,19 +14,29 @@ bool isBlank(unsigned char c)
     return c <= ' ' || c == 0x7f;
 }
 
-// Characters that sfsexp reads as plain atom characters in every position.
-bool isPlainAtomChar(unsigned char c)
+// How sfsexp reads a character: the classes of the check below.
+enum CharClass : unsigned char
 {
-    if (c == '\\' || c == ';') {
-        return false;
-    }
-    return (c >= '*' && c <= '~') || c > 127 || c == '!' || (c >= '#' && c <= '&');
-}
+    OTHER,       // a character that sfsexp gives a meaning of its own
+    PLAIN,       // read as a plain atom character in every position
+    SFSEXP_BLANK // white space to sfsexp
+};
 
-bool isSfsexpBlank(unsigned char c)
+struct CharClasses
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        for (int i = 0; i < 256; ++i) {
+            const unsigned char c = static_cast<unsigned char>(i);
+            const bool plain = c != '\\' && c != ';' &&
+                               ((c >= '*' && c <= '~') || c > 127 || c == '!' || (c >= '#' && c <= '&'));
+            of[i] = plain ? PLAIN : (c == ' ' || c == '\t' || c == '\n' || c == '\r') ? SFSEXP_BLANK : OTHER;
+        }
+    }
+};
+
+constexpr CharClasses char_classes;
 
 // Whether sfsexp reads @p text exactly as the tokeniser does: only plain
 // characters, no ')' without its '(', and no list too deep or too long.
@@ -35,7 +45,10 @@ bool isPlain(const std::string& text)
     unsigned int depth = 0;
     unsigned int nodes = 0;
     bool inAtom = false;
-    for (unsigned char c : text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p++;
         if (c == '(') {
             ++depth;
             ++nodes;
@@ -52,17 +65,24 @@ bool isPlain(const std::string& text)
             if (depth == 0) {
                 nodes = 0;
             }
-        } else if (isSfsexpBlank(c)) {
-            inAtom = false;
-        } else if (isPlainAtomChar(c)) {
-            if (!inAtom) {
-                inAtom = true;
-                if (++nodes > MessageReader::max_nodes) {
-                    return false;
-                }
-            }
         } else {
-            return false;
+            const unsigned char k = char_classes.of[c];
+            if (k == PLAIN) {
+                if (!inAtom) {
+                    inAtom = true;
+                    if (++nodes > MessageReader::max_nodes) {
+                        return false;
+                    }
+                }
+                // the rest of the atom at once
+                while (p < end && char_classes.of[*p] == PLAIN) {
+                    ++p;
+                }
+            } else if (k == SFSEXP_BLANK) {
+                inAtom = false;
+            } else {
+                return false;
+            }
         }
     }
     return true;
@@ -73,7 +93,8 @@ bool isPlain(const std::string& text)
 MessageReader::MessageReader(const std::string& msg, bool forceTokeniser) : mText(msg), mCont(nullptr), mPos(0)
 {
     if (!forceTokeniser && isPlain(mText)) {
-        mCont = init_continuation(&mText[0]);
+        // sfsexp only reads the text, which ends in its terminating NUL
+        mCont = init_continuation(const_cast<char*>(mText.c_str()));
     }
 }
 
@@ -87,7 +108,7 @@ MessageReader::~MessageReader()
 sexp_t* MessageReader::next()
 {
     if (mCont != nullptr) {
-        return iparse_sexp(&mText[0], mText.size(), mCont);
+        return iparse_sexp(const_cast<char*>(mText.c_str()), mText.size(), mCont);
     }
     return nextTokenised();
 }

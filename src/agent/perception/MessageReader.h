@@ -25,7 +25,10 @@ public:
     static const unsigned int max_depth = 32;
     static const unsigned int max_nodes = 4096;
 
-    /** @p forceTokeniser: always use the own tokeniser (tests compare both ways). */
+    /**
+     * Reads @p msg in place: the message must outlive the reader.
+     * @p forceTokeniser: always use the own tokeniser (tests compare both ways).
+     */
     explicit MessageReader(const std::string& msg, bool forceTokeniser = false);
     ~MessageReader();
     MessageReader(const MessageReader&) = delete;
@@ -44,7 +47,7 @@ public:
 private:
     sexp_t* nextTokenised();
 
-    std::string mText;
+    const std::string& mText;
     pcont_t* mCont;
     std::string::size_type mPos;
 };

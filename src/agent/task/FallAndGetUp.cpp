@@ -121,10 +121,7 @@ bool SideFallTask::isDoneByAng() const
     return onTheBack();
 }
 
-LeftFallToLie::LeftFallToLie(Task* primary) : SideFallTask(primary, stance_chain) {}
-RightFallToLie::RightFallToLie(Task* primary) : SideFallTask(primary, stance_chain) {}
-LeftFallToDive::LeftFallToDive(Task* primary) : SideFallTask(primary, "LFTLP") {}
-RightFallToDive::RightFallToDive(Task* primary) : SideFallTask(primary, "RFTLP") {}
+const char* const SideFallTask::lie_chain = stance_chain;
 
 // ---- getting up ----
 

@@ -52,43 +52,45 @@ protected:
     std::string mTaskName;
 };
 
-/** Controlled fall from a fall to a side: plays its chain and is done by the chain's time. */
+/**
+ * Controlled fall from a fall to a side: plays the key-frame chain it is
+ * given and is done by the chain's time. The four falls below differ only in
+ * their chain; each is a type of its own, so that the running one can be told.
+ */
 class SideFallTask : public ChainTask
 {
 public:
+    /** The chain of the falls that end on the back: the stance. */
+    static const char* const lie_chain;
+
+    SideFallTask(Task* primary, const char* chain) : ChainTask(primary, chain) {}
+
     /** Lying on the back: body angle x above 70 with |y| below 10. */
     virtual bool isDoneByAng() const;
-
-protected:
-    SideFallTask(Task* primary, const char* chain) : ChainTask(primary, chain) {}
 };
 
-/** Controlled fall from a left-side fall: the stance, ending on the back. */
-class LeftFallToLie : public SideFallTask
+/** From a left-side fall onto the back. */
+struct LeftFallToLie : SideFallTask
 {
-public:
-    explicit LeftFallToLie(Task* primary);
+    explicit LeftFallToLie(Task* primary) : SideFallTask(primary, lie_chain) {}
 };
 
-/** Controlled fall from a right-side fall: the stance, ending on the back. */
-class RightFallToLie : public SideFallTask
+/** From a right-side fall onto the back. */
+struct RightFallToLie : SideFallTask
 {
-public:
-    explicit RightFallToLie(Task* primary);
+    explicit RightFallToLie(Task* primary) : SideFallTask(primary, lie_chain) {}
 };
 
-/** Controlled fall from a left-side fall onto the front ("LFTLP"). */
-class LeftFallToDive : public SideFallTask
+/** From a left-side fall onto the front. */
+struct LeftFallToDive : SideFallTask
 {
-public:
-    explicit LeftFallToDive(Task* primary);
+    explicit LeftFallToDive(Task* primary) : SideFallTask(primary, "LFTLP") {}
 };
 
-/** Controlled fall from a right-side fall onto the front ("RFTLP"). */
-class RightFallToDive : public SideFallTask
+/** From a right-side fall onto the front. */
+struct RightFallToDive : SideFallTask
 {
-public:
-    explicit RightFallToDive(Task* primary);
+    explicit RightFallToDive(Task* primary) : SideFallTask(primary, "RFTLP") {}
 };
 
 /**

@@ -226,4 +226,100 @@ Segment2f PathPlanner::buildBlock(const Vector2f& p, float radius, AngDeg direct
     return Segment2f(Vector2f(p.x() + avoid_x, p.y() - avoid_y), Vector2f(p.x() - avoid_x, p.y() + avoid_y));
 }
 
+PathPlanner::StepWish PathPlanner::stepWish(const Vector2f& planTarget, AngDeg planDir, const Vector2f& myOrigin,
+                                            AngDeg currentDir, bool isLeft, const Vector2f& maxSize, AngDeg maxDir,
+                                            bool onTheSpot, bool& facing)
+{
+    StepWish wish;
+    wish.isLeft = isLeft;
+    const Vector2f way = planTarget - myOrigin;
+    wish.dir = math::normalizeAngle(planDir - currentDir);
+
+    float distance = way.length();
+    AngDeg angle = way.angle();
+    // far from the planned point compared with the turn still needed there
+    // (the ratio multiplied out: the robot may stand right on the point)
+    if (std::fabs(math::normalizeAngle(angle - planDir)) < maxDir / maxSize.length() * distance) {
+        wish.dir = math::normalizeAngle(angle - currentDir);
+        facing = true;
+        if (std::fabs(wish.dir) > 90.0f &&
+            (std::fabs(wish.dir) > 120.0f || (isLeft && wish.dir < 0.0f) || (!isLeft && wish.dir > 0.0f))) {
+            wish.dir = math::normalizeAngle(180.0f + wish.dir);
+            facing = false;
+        }
+        if (std::fabs(wish.dir) > math::atan2Deg(maxSize.y(), maxSize.x()) || onTheSpot) {
+            distance = 0.0f;
+            wish.isTuring = true;
+        }
+    }
+
+    // into the walking frame
+    angle = math::normalizeAngle(angle - (currentDir - 90.0f));
+    wish.size = Vector2f(distance * math::cosDeg(angle), distance * math::sinDeg(angle));
+    // multiplied out, so that a pure sideways or a zero wish divides by nothing
+    wish.sideWalk = std::fabs(wish.size.x()) > 3.0f * std::fabs(wish.size.y()) && wish.size.length() < 3.0f;
+    wish.size *= 0.5f;
+    wish.planned = true;
+    return wish;
+}
+
+// ---- the base of both walks ----
+
+WalkBase::WalkBase(const Vector2f& target, AngDeg direction, bool avoidBall, const Vector3f& threshold,
+                   float isWalking, float ballScale, bool holdDetour, Task* primary)
+    : Task(-1.0f, primary), mTarget(target), mDirection(direction), mPreSize(0, 0), mPlanTarget(target),
+      mPlanDir(direction), mSizeErrorThreshold(threshold.x(), threshold.y()), mDirErrorThreshold(threshold.z()),
+      mIsWalking(isWalking), mAvoidBall(avoidBall), mBallScale(ballScale), mHoldDetour(holdDetour),
+      mDetour(NAN, NAN)
+{}
+
+bool WalkBase::isDone() const
+{
+    return mIsWalking != 0.0f && mSubTaskList.empty();
+}
+
+bool WalkBase::takeGoal(const WalkBase* w)
+{
+    if (w == nullptr)
+        return false;
+    mTarget = w->mTarget;
+    mDirection = w->mDirection;
+    mSizeErrorThreshold = w->mSizeErrorThreshold;
+    mDirErrorThreshold = w->mDirErrorThreshold;
+    mAvoidBall = w->mAvoidBall;
+    return true;
+}
+
+bool WalkBase::atGoal(const Vector2f& toTarget, AngDeg dir, AngDeg preDir) const
+{
+    return std::fabs(toTarget.x()) < mSizeErrorThreshold.x() && std::fabs(toTarget.y()) < mSizeErrorThreshold.y() &&
+           std::fabs(dir) < mDirErrorThreshold && std::fabs(mPreSize.x()) < mSizeErrorThreshold.x() &&
+           std::fabs(mPreSize.y()) < mSizeErrorThreshold.y() && std::fabs(preDir) < mDirErrorThreshold;
+}
+
+void WalkBase::planPath()
+{
+    setupBlocks();
+    if (mHoldDetour)
+        PathPlanner::planPath(mBlocks, mTarget, mDirection, mPlanTarget, mPlanDir, mDetour);
+    else
+        PathPlanner::planPath(mBlocks, mTarget, mDirection, mPlanTarget, mPlanDir);
+}
+
+void WalkBase::generatePossibleState(const State& start, const State& target, const State& final, TStateList& res,
+                                     TStateList& unReach) const
+{
+    PathPlanner::generatePossibleState(mBlocks, start, target, final, res, unReach);
+}
+
+void WalkBase::setupBlocks()
+{
+    PathPlanner::setupBlocks(mBlocks, mTarget, mDirection, mAvoidBall, mBallScale);
+}
+
+Segment2f WalkBase::buildBlock(const Vector2f& p, float radius) const
+{
+    return PathPlanner::buildBlock(p, radius, mDirection);
+}
+
 } // namespace task

@@ -83,20 +83,121 @@ int Step::subStepCount(float totalTime, float stepTime, int least)
     return n > static_cast<float>(least) ? static_cast<int>(n) : least;
 }
 
+// ---- what both steps share ----
+
+StepBase::StepBase(bool isLeft, const Vector2f& size, Task* primary)
+    : Task(-1.0f, primary), mIsLeft(isLeft), mSize(size), mSizeAcc(0, 0), mDir(0)
+{}
+
+AngDeg StepBase::turnAfter(AngDeg dir, AngDeg preDir, const Vector2f& preSize, const Vector2f& maxSize,
+                           AngDeg maxDirAcc, float floor)
+{
+    const float accScale = std::max(floor, 1.0f - preSize.length() / maxSize.length());
+    const AngDeg dirAcc = clamp(math::normalizeAngle(dir - preDir), -maxDirAcc, maxDirAcc) * accScale;
+    return preDir + dirAcc;
+}
+
+Vector2f StepBase::turnShift(float w) const
+{
+    const float s = mIsLeft ? 1.0f : -1.0f;
+    return Vector2f(2.0f * (1.0f - math::cosDeg(mDir)) * s * sign(mDir) * w, 2.0f * math::sinDeg(mDir) * (-s) * w);
+}
+
+void StepBase::shortenLongWish()
+{
+    if (mSize.squareLength() > 1.0f)
+        mSize *= 2.0f / mSize.length();
+}
+
+void StepBase::limitSizeChange(const Vector2f& preSize, const Vector2f& maxSizeAcc)
+{
+    mSizeAcc = mSize - preSize;
+    mSizeAcc.x() = clamp(mSizeAcc.x(), -maxSizeAcc.x(), maxSizeAcc.x());
+    mSizeAcc.y() = clamp(mSizeAcc.y(), -maxSizeAcc.y(), maxSizeAcc.y());
+    mSizeAcc *= math::cosDeg(mDir);
+    mSize = preSize + mSizeAcc;
+}
+
+bool StepBase::limitLength(float maxLen, float shortLen)
+{
+    const float len = mSize.length();
+    if (len > maxLen) {
+        mSize *= maxLen / len;
+        return false;
+    }
+    return len < shortLen;
+}
+
+void StepBase::clampSize(const Vector2f& minSize, const Vector2f& maxSize, const Vector2f& preSize)
+{
+    mSize.y() = clamp(mSize.y(), minSize.y(), maxSize.y());
+    mSize.x() = clamp(mSize.x(), minSize.x(), maxSize.x());
+    mSizeAcc = mSize - preSize;
+}
+
+Vector2f StepBase::swingStart(float w, const Vector2f& preSize, AngDeg preDir) const
+{
+    const float f = mIsLeft ? w : -w;
+    const float cp = math::cosDeg(preDir), sp = math::sinDeg(preDir);
+    const Vector2f P(preSize.x() + f - f * cp, preSize.y() - f * sp);
+    const Vector2f Q(-f - P.x(), -P.y());
+    return Vector2f(cp * Q.x() + sp * Q.y() + f, -sp * Q.x() + cp * Q.y());
+}
+
+StepBase::Swing StepBase::splitSwing(const Vector2f& swingVec, AngDeg preDir, float swingHeight, int n,
+                                     float stepTime) const
+{
+    Swing sw;
+    sw.way = swingVec;
+    sw.way /= static_cast<float>(n);
+    sw.turn = (mDir + preDir) / n;
+    sw.b = 4.0f * swingHeight / n;
+    sw.a = -sw.b / n;
+    sw.toeTilt = 0.0f;
+    if (mSize.y() > 0.02f)
+        sw.toeTilt = stepTime < 0.05f ? 10.0f : 2.5f;
+    return sw;
+}
+
+bool StepBase::isTerminable() const
+{
+    const core::WorldModel& wm = core::WorldModel::GetSingleton();
+    return mSubTaskList.size() <= 1 && wm.isTouch(0) && wm.isTouch(1);
+}
+
+bool StepBase::isDone() const
+{
+    return Task::isDone();
+}
+
+boost::shared_ptr<action::Action> StepBase::perform()
+{
+    boost::shared_ptr<action::Action> act = Task::perform();
+    if (act)
+        return act;
+    boost::shared_ptr<action::JointAction> rest = boost::make_shared<action::JointAction>();
+    rest->fill(0.0f);
+    return rest;
+}
+
+// ---- the step ----
+
 Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepPtr preStep, float bodyHeight,
            bool shouldback, Vector2f, bool isTuring, bool sideWalk, bool is4Kick, Task* primary)
-    : Task(-1.0f, primary), mIsLeft(isLeft), timeControl(false), mTotalTime(0), mSwingHeight(0), mSize(0, 0),
-      mSizeAcc(0, 0), myOri2d(0, 0), mDir(0), bodyAng(0, 0, 0)
+    : StepBase(isLeft, size, primary), timeControl(false), mTotalTime(0), mSwingHeight(0), myOri2d(0, 0),
+      bodyAng(0, 0, 0)
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
     const robot::humanoid::Humanoid* h = model();
     const float w = h ? h->getHalfFeetWidth() : 0.0f;
     const float loft_foot_height = h ? h->getMinFootHeight() : 0.0f;
 
-    // 2
+    // the approach to a kick takes quick steps near the ball
     const bool close2ball = (wm.getBallGlobalPos2D() - wm.getMyGlobalPos2D()).length() < 0.25f;
 
-    // 3: the forward limit, from the heading of the wish
+    // the forward limit, from the heading of the wish: shorter when the wish
+    // lies well to the side of where the robot faces, longest when it lies
+    // ahead or the robot stands beyond the ball
     mMaxSize.y() = 0.2f;
     const AngDeg walkdir = math::normalizeAngle(wm.getMyFaceDirection() - size.angle());
     if (walkdir > 45.0f)
@@ -104,51 +205,42 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     else if (walkdir < 30.0f || wm.getMyGlobalPos().x() > wm.getBallGlobalPos().x())
         mMaxSize.y() = max_forward_step;
 
-    // 4
-    Vector2f preSize(0, 0), preSizeAcc(0, 0);
+    // what the previous step chose (zero for the first step of a walk)
+    Vector2f preSize(0, 0);
     AngDeg preDir = 0.0f;
     bool preTimeControl = false;
     float preTotalTime = 0.0f, preSwingHeight = 0.0f;
     if (preStep) {
         preSize = preStep->mSize;
-        preSizeAcc = preStep->mSizeAcc;
         preDir = preStep->mDir;
         preTimeControl = preStep->timeControl;
         preTotalTime = preStep->mTotalTime;
         preSwingHeight = preStep->mSwingHeight;
     }
 
-    // 5
+    // where the robot stands and how its torso leans as the step is made
     myOri2d = wm.getMyOrigin2D();
     bodyAng = wm.getMyBodyAng();
 
-    // 6
+    // after a long step forward or back, every later step turns less
     if (preSize.y() > 0.2f || preSize.y() < -0.15f)
         mMaxDir = 40.0f;
 
-    // 7
-    mSize = size;
+    // sideways walking drops the forward wish
     if (sideWalk)
         mSize.y() = 0.0f;
 
-    // 8, 9: the turn
-    const AngDeg dirLo = isLeft ? mMinDir : -mMaxDir;
-    const AngDeg dirHi = isLeft ? mMaxDir : -mMinDir;
-    const float accScale = std::max(0.6f, 1.0f - preSize.length() / mMaxSize.length());
-    const AngDeg dirAcc = clamp(math::normalizeAngle(dir - preDir), -mMaxDirAcc, mMaxDirAcc) * accScale;
-    const AngDeg timeDir = preDir + dirAcc;
-    mDir = clamp(timeDir, dirLo, dirHi);
+    // the turn: its change limited, then kept to the swing foot's side
+    const AngDeg timeDir = turnAfter(dir, preDir, preSize, mMaxSize, mMaxDirAcc, 0.6f);
+    mDir = clamp(timeDir, isLeft ? mMinDir : -mMaxDir, isLeft ? mMaxDir : -mMinDir);
+    const Vector2f rotateMov = turnShift(w);
 
-    // 10: the shift the turn itself causes
-    const float s = isLeft ? 1.0f : -1.0f;
-    const Vector2f rotateMov(2.0f * (1.0f - math::cosDeg(mDir)) * s * sign(mDir) * w,
-                             2.0f * math::sinDeg(mDir) * (-s) * w);
-
-    // 11
+    // the size limits of this foot, the forward ones shortened by the turn
     Vector2f maxSize(isLeft ? -mMinSize.x() : mMaxSize.x(), mMaxSize.y() * math::cosDeg(mDir));
     Vector2f minSize(isLeft ? -mMaxSize.x() : mMinSize.x(), mMinSize.y() * math::cosDeg(mDir));
 
-    // 12, 13: straight and sideways gaits
+    // the straight gait (a long forward wish without turning) and the
+    // sideways gait (a wide sideways wish without turning) allow larger steps
     if (std::fabs(mSize.y()) > std::fabs(mMaxSize.y()) && std::fabs(mDir) < 2.0f && std::fabs(preDir) < 2.0f &&
         std::fabs(mSize.x()) < 0.05f) {
         mSize.x() = 0.3f * preSize.x();
@@ -162,47 +254,25 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
         mDir = 0.3f * preDir;
     }
 
-    // 14: a long wish becomes one of length 2 before the limits
-    if (mSize.squareLength() > 1.0f)
-        mSize *= 2.0f / mSize.length();
-
-    // 15
+    // the size: the turn's shift added, the forward part shortened by the
+    // turn, its change and length limited, then kept within the limits
+    shortenLongWish();
     mSize += rotateMov;
     mSize.y() *= math::cosDeg(mDir);
-
-    // 16: change of size
-    mSizeAcc = mSize - preSize;
-    mSizeAcc.x() = clamp(mSizeAcc.x(), -mMaxSizeAcc.x(), mMaxSizeAcc.x());
-    mSizeAcc.y() = clamp(mSizeAcc.y(), -mMaxSizeAcc.y(), mMaxSizeAcc.y());
-    mSizeAcc *= math::cosDeg(mDir);
-    mSize = preSize + mSizeAcc;
-
-    // 17: length
+    limitSizeChange(preSize, mMaxSizeAcc);
     const float maxLen = shouldback ? Vector2f(0.06f, 0.25f).length() : Vector2f(0.06f, 0.17f).length();
-    const float len = mSize.length();
-    bool slowDown = false;
-    if (len > maxLen)
-        mSize *= maxLen / len;
-    else if (len < 0.08f)
-        slowDown = true;
+    const bool slowDown = limitLength(maxLen, 0.08f);
+    clampSize(minSize, maxSize, preSize);
 
-    // 18, 19
-    mSize.y() = clamp(mSize.y(), minSize.y(), maxSize.y());
-    mSize.x() = clamp(mSize.x(), minSize.x(), maxSize.x());
-    mSizeAcc = mSize - preSize;
-
-    // 20
+    // the lift: lower for a short step
     float swingHeight = (slowDown ? 0.7f : 1.8f) * loft_foot_height;
 
-    // 21, 22: where the swing foot starts, seen from the new stance
-    const float f = isLeft ? w : -w;
-    const float cp = math::cosDeg(preDir), sp = math::sinDeg(preDir);
-    const Vector2f P(preSize.x() + f - f * cp, preSize.y() - f * sp);
-    const Vector2f Q(-f - P.x(), -P.y());
-    const Vector2f startPoint(cp * Q.x() + sp * Q.y() + f, -sp * Q.x() + cp * Q.y());
-    Vector2f swingVec = mSize - startPoint;
+    // the way of the swing foot
+    const Vector2f startPoint = swingStart(w, preSize, preDir);
+    const Vector2f swingVec = mSize - startPoint;
 
-    // 23, 24: duration
+    // the duration: quick when turning on the spot, near the ball before a
+    // kick, or for a small step; longer when facing the way ahead
     const bool isturing = isTuring && !(mSize.y() > 0.05f);
     float totalTime;
     if (isturing || (is4Kick && close2ball))
@@ -214,7 +284,8 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     else
         totalTime = 0.2f;
 
-    // 25: time control
+    // time control: a step that swings the foot outwards or turns far takes
+    // longer, but never two such steps in a row
     if (!preTimeControl &&
         ((!isLeft && mSizeAcc.x() > 0.04f) || (isLeft && mSizeAcc.x() < -0.04f) || (isLeft && timeDir > 35.0f) ||
          (!isLeft && timeDir < -35.0f) || (!isLeft && mSize.x() > 0.1f) || (isLeft && mSize.x() < -0.1f))) {
@@ -222,62 +293,33 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
         timeControl = true;
     }
 
-    // 26, 27: lift
+    // the lift is lower near an opponent and rises by at most 5 mm a step
     if (bull)
         swingHeight *= 0.7f;
     if (preSwingHeight > 0.009f)
         swingHeight = preSwingHeight + clamp(swingHeight - preSwingHeight, -1.0f, 0.005f);
     mSwingHeight = swingHeight;
 
-    // 28: duration change
+    // the duration changes by at most 0.04 s a step
     if (preTotalTime > 0.12f && preTotalTime < 0.26f)
         totalTime = preTotalTime + clamp(totalTime - preTotalTime, -0.04f, 0.04f);
     mTotalTime = totalTime;
 
-    // 29, 30: sub-steps
+    // the sub-steps: whole pairs of cycles each, at least four
     float stepTime = subStepTime(motionStepTime());
     const int n = subStepCount(totalTime, stepTime, 4);
-    swingVec /= static_cast<float>(n);
-    const AngDeg swingAng = (mDir + preDir) / n;
-    const float b = 4.0f * swingHeight / n;
-    const float a = -b / n;
-
-    // 31
-    AngDeg rotateFoot = 0.0f;
-    if (mSize.y() > 0.02f)
-        rotateFoot = stepTime < 0.05f ? 10.0f : 2.5f;
+    const Swing sw = splitSwing(swingVec, preDir, swingHeight, n, stepTime);
     stepTime = std::max(0.04f, stepTime);
 
-    // 32
+    // one swing of the foot per sub-step along the parabola of the lift;
+    // facing the way ahead, taller and without the landing one
     const int last = shouldback ? n - 1 : n;
     for (int i = 1; i <= last; ++i) {
-        const float hi = b * i + a * i * i;
+        const float hi = sw.b * i + sw.a * i * i;
         const float footHeight = shouldback ? 1.35f * hi : hi;
-        append(boost::make_shared<SwingFoot>(mIsLeft, bull, startPoint + swingVec * static_cast<float>(i),
-                                             footHeight, i * swingAng - preDir, rotateFoot, bodyHeight, stepTime,
-                                             this));
+        append(boost::make_shared<SwingFoot>(mIsLeft, bull, startPoint + sw.way * static_cast<float>(i), footHeight,
+                                             i * sw.turn - preDir, sw.toeTilt, bodyHeight, stepTime, this));
     }
-}
-
-bool Step::isTerminable() const
-{
-    const core::WorldModel& wm = core::WorldModel::GetSingleton();
-    return mSubTaskList.size() <= 1 && wm.isTouch(0) && wm.isTouch(1);
-}
-
-bool Step::isDone() const
-{
-    return Task::isDone();
-}
-
-boost::shared_ptr<action::Action> Step::perform()
-{
-    boost::shared_ptr<action::Action> act = Task::perform();
-    if (act)
-        return act;
-    boost::shared_ptr<action::JointAction> rest = boost::make_shared<action::JointAction>();
-    rest->fill(0.0f);
-    return rest;
 }
 
 } // namespace task

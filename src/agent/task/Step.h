@@ -23,7 +23,70 @@
 
 namespace task {
 
-class Step : public Task
+/**
+ * What the step and the slow step share: which foot swings, the size and
+ * turn finally chosen, the rules of size and turn that both apply in the
+ * same way, and how a step ends and acts.
+ */
+class StepBase : public Task
+{
+public:
+    /** At most one sub-step left and readings of the foot-pressure sensors 0 and 1. */
+    bool isTerminable() const override;
+    bool isDone() const override;
+    /** The running sub-step's action; all joints at rest when there is none. */
+    boost::shared_ptr<action::Action> perform() override;
+
+    bool isLeft() const { return mIsLeft; }
+    const math::Vector2f& size() const { return mSize; }
+    const math::Vector2f& sizeAcc() const { return mSizeAcc; }
+    math::AngDeg dir() const { return mDir; }
+
+protected:
+    StepBase(bool isLeft, const math::Vector2f& size, Task* primary);
+
+    /**
+     * The turn wished by @p dir after a previous turn @p preDir: the change
+     * clamped to @p maxDirAcc and scaled by max(@p floor, 1 - |@p preSize| /
+     * |@p maxSize|), added to @p preDir (not yet kept within the foot's range).
+     */
+    static math::AngDeg turnAfter(math::AngDeg dir, math::AngDeg preDir, const math::Vector2f& preSize,
+                                  const math::Vector2f& maxSize, math::AngDeg maxDirAcc, float floor);
+    /** The shift of the swing foot that this step's turn causes; @p w: half the feet width. */
+    math::Vector2f turnShift(float w) const;
+    /** A wish longer than 1 m becomes one of length 2 before the limits. */
+    void shortenLongWish();
+    /** The size may change from @p preSize by at most @p maxSizeAcc per axis, scaled by cos of the turn. */
+    void limitSizeChange(const math::Vector2f& preSize, const math::Vector2f& maxSizeAcc);
+    /** Scales the size down to @p maxLen; true (a short step, lifted less) when it is below @p shortLen. */
+    bool limitLength(float maxLen, float shortLen);
+    /** Keeps the size within [@p minSize, @p maxSize] (forward first) and takes the change from @p preSize. */
+    void clampSize(const math::Vector2f& minSize, const math::Vector2f& maxSize, const math::Vector2f& preSize);
+    /** Where the swing foot starts, seen from the new stance, after a step of @p preSize and @p preDir. */
+    math::Vector2f swingStart(float w, const math::Vector2f& preSize, math::AngDeg preDir) const;
+
+    /** The swing split into @p n sub-steps: the way, the foot's turn and the parabola of the lift per sub-step. */
+    struct Swing
+    {
+        math::Vector2f way;
+        math::AngDeg turn;
+        float b, a; // the lift of sub-step i is b i + a i^2
+        math::AngDeg toeTilt;
+    };
+    Swing splitSwing(const math::Vector2f& swingVec, math::AngDeg preDir, float swingHeight, int n,
+                     float stepTime) const;
+
+    /// this step swings the left foot
+    bool mIsLeft;
+    /// the step size finally chosen
+    math::Vector2f mSize;
+    /// change of size from the previous step
+    math::Vector2f mSizeAcc;
+    /// the step's turn, degrees
+    math::AngDeg mDir;
+};
+
+class Step : public StepBase
 {
 public:
     typedef boost::shared_ptr<const Step> TConstStepPtr;
@@ -42,16 +105,6 @@ public:
          float bodyHeight, bool shouldback, math::Vector2f Target, bool isTuring, bool sideWalk, bool is4Kick,
          Task* primary);
 
-    /** At most one sub-step left and readings of the foot-pressure sensors 0 and 1. */
-    bool isTerminable() const override;
-    bool isDone() const override;
-    /** The running sub-step's action; all joints at rest when there is none. */
-    boost::shared_ptr<action::Action> perform() override;
-
-    bool isLeft() const { return mIsLeft; }
-    const math::Vector2f& size() const { return mSize; }
-    const math::Vector2f& sizeAcc() const { return mSizeAcc; }
-    math::AngDeg dir() const { return mDir; }
     float getTotalTime() const { return mTotalTime; }
     float getSwingHeight() const { return mSwingHeight; }
     bool getTimeControl() const { return timeControl; }
@@ -82,22 +135,14 @@ public:
     static void resetForTest();
 
 private:
-    /// this step swings the left foot
-    bool mIsLeft;
     /// the duration was stretched by the time-control rule
     bool timeControl;
     /// planned duration, seconds
     float mTotalTime;
     /// highest lift of the swing foot, metres
     float mSwingHeight;
-    /// the step size finally chosen
-    math::Vector2f mSize;
-    /// change of size from the previous step
-    math::Vector2f mSizeAcc;
     /// the robot's origin on the field when the step was made
     math::Vector2f myOri2d;
-    /// the step's turn, degrees
-    math::AngDeg mDir;
     /// the torso angles when the step was made, degrees
     math::Vector3f bodyAng;
 

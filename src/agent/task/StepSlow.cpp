@@ -1,9 +1,6 @@
 #include "task/StepSlow.h"
 
-#include "action/JointAction.h"
-#include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
-#include "task/Step.h"
 #include "task/SwingFootSlow.h"
 
 #include <boost/make_shared.hpp>
@@ -31,16 +28,11 @@ T clamp(T v, T lo, T hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-float sign(float v)
-{
-    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
-}
-
 } // namespace
 
 StepSlow::StepSlow(bool isLeft, const Vector2f& size, AngDeg dir, TConstStepPtr preStep, float bodyHeight,
                    Task* primary)
-    : Task(-1.0f, primary), mIsLeft(isLeft), mSize(size), mSizeAcc(0, 0), mDir(0)
+    : StepBase(isLeft, size, primary)
 {
     const robot::humanoid::Humanoid* h = nullptr;
     if (robot::Robot::hasSingleton())
@@ -56,84 +48,32 @@ StepSlow::StepSlow(bool isLeft, const Vector2f& size, AngDeg dir, TConstStepPtr 
     }
 
     // the turn
-    const float accScale = std::max(0.5f, 1.0f - preSize.length() / mMaxSize.length());
-    const AngDeg dirAcc = clamp(math::normalizeAngle(dir - preDir), -mMaxDirAcc, mMaxDirAcc) * accScale;
-    mDir = clamp(preDir + dirAcc, isLeft ? mMinDir : -mMaxDir, isLeft ? mMaxDir : -mMinDir);
-
-    const float s = isLeft ? 1.0f : -1.0f;
-    const Vector2f rotateMov(2.0f * (1.0f - math::cosDeg(mDir)) * s * sign(mDir) * w,
-                             2.0f * math::sinDeg(mDir) * (-s) * w);
+    mDir = clamp(turnAfter(dir, preDir, preSize, mMaxSize, mMaxDirAcc, 0.5f), isLeft ? mMinDir : -mMaxDir,
+                 isLeft ? mMaxDir : -mMinDir);
+    const Vector2f rotateMov = turnShift(w);
 
     const Vector2f maxSize(isLeft ? -mMinSize.x() : mMaxSize.x(), mMaxSize.y() * math::cosDeg(mDir));
     const Vector2f minSize(isLeft ? -mMaxSize.x() : mMinSize.x(), mMinSize.y() * math::cosDeg(mDir));
 
-    // a long wish becomes one of length 2 before the limits
-    if (mSize.squareLength() > 1.0f)
-        mSize *= 2.0f / mSize.length();
+    // the size, without the special gaits and the forward shortening of the step
+    shortenLongWish();
     mSize += rotateMov;
-
-    mSizeAcc = mSize - preSize;
-    mSizeAcc.x() = clamp(mSizeAcc.x(), -mMaxSizeAcc.x(), mMaxSizeAcc.x());
-    mSizeAcc.y() = clamp(mSizeAcc.y(), -mMaxSizeAcc.y(), mMaxSizeAcc.y());
-    mSizeAcc *= math::cosDeg(mDir);
-    mSize = preSize + mSizeAcc;
-
-    const float maxLen = maxSize.length();
-    const float len = mSize.length();
-    bool slowDown = false;
-    if (len > maxLen)
-        mSize *= maxLen / len;
-    else if (len < 0.03f)
-        slowDown = true;
-    mSize.y() = clamp(mSize.y(), minSize.y(), maxSize.y());
-    mSize.x() = clamp(mSize.x(), minSize.x(), maxSize.x());
-    mSizeAcc = mSize - preSize;
+    limitSizeChange(preSize, mMaxSizeAcc);
+    const bool slowDown = limitLength(maxSize.length(), 0.03f);
+    clampSize(minSize, maxSize, preSize);
 
     const float swingHeight = (slowDown ? 1.0f : 1.8f) * loft_foot_height;
+    const Vector2f startPoint = swingStart(w, preSize, preDir);
 
-    const float f = isLeft ? w : -w;
-    const float cp = math::cosDeg(preDir), sp = math::sinDeg(preDir);
-    const Vector2f P(preSize.x() + f - f * cp, preSize.y() - f * sp);
-    const Vector2f Q(-f - P.x(), -P.y());
-    const Vector2f startPoint(cp * Q.x() + sp * Q.y() + f, -sp * Q.x() + cp * Q.y());
-    Vector2f swingVec = mSize - startPoint;
-
+    // a fixed duration, all sub-steps with the landing one
     const float totalTime = 0.2f;
     const float stepTime = Step::subStepTime(Step::motionStepTime());
     const int n = Step::subStepCount(totalTime, stepTime, 3);
-    swingVec /= static_cast<float>(n);
-    const AngDeg swingAng = (mDir + preDir) / n;
-    const float b = 4.0f * swingHeight / n;
-    const float a = -b / n;
-    AngDeg rotateFoot = 0.0f;
-    if (mSize.y() > 0.02f)
-        rotateFoot = stepTime < 0.05f ? 10.0f : 2.5f;
-
+    const Swing sw = splitSwing(mSize - startPoint, preDir, swingHeight, n, stepTime);
     for (int i = 1; i <= n; ++i)
-        append(boost::make_shared<SwingFootSlow>(mIsLeft, startPoint + swingVec * static_cast<float>(i),
-                                                 b * i + a * i * i, i * swingAng - preDir, rotateFoot, bodyHeight,
-                                                 stepTime, this));
-}
-
-bool StepSlow::isTerminable() const
-{
-    const core::WorldModel& wm = core::WorldModel::GetSingleton();
-    return mSubTaskList.size() <= 1 && wm.isTouch(0) && wm.isTouch(1);
-}
-
-bool StepSlow::isDone() const
-{
-    return Task::isDone();
-}
-
-boost::shared_ptr<action::Action> StepSlow::perform()
-{
-    boost::shared_ptr<action::Action> act = Task::perform();
-    if (act)
-        return act;
-    boost::shared_ptr<action::JointAction> rest = boost::make_shared<action::JointAction>();
-    rest->fill(0.0f);
-    return rest;
+        append(boost::make_shared<SwingFootSlow>(mIsLeft, startPoint + sw.way * static_cast<float>(i),
+                                                 sw.b * i + sw.a * i * i, i * sw.turn - preDir, sw.toeTilt,
+                                                 bodyHeight, stepTime, this));
 }
 
 } // namespace task

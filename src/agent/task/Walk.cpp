@@ -31,28 +31,13 @@ const robot::humanoid::Humanoid* model()
 
 Walk::Walk(const Vector2f& target, AngDeg direction, bool avoidBall, bool, bool is4Kick, Vector3f threshold,
            int isForKick, bool isFastWalking, bool yuandi, Task* primary)
-    : Task(-1.0f, primary), mTarget(target), mDirection(direction), mPreSize(0, 0), mPlanTarget(target),
-      mPlanDir(direction), mDetour(NAN, NAN), mSizeErrorThreshold(threshold.x(), threshold.y()), mDirErrorThreshold(threshold.z()),
-      mIsWalking(isFastWalking ? 1.0f : 0.0f), mAvoidBall(avoidBall), shouldback(true), mForKick(isForKick),
-      Yuandi(yuandi), mIs4Kick(is4Kick)
+    : WalkBase(target, direction, avoidBall, threshold, isFastWalking ? 1.0f : 0.0f, 1.2f, true, primary),
+      shouldback(true), mForKick(isForKick), Yuandi(yuandi), mIs4Kick(is4Kick)
 {}
-
-bool Walk::isDone() const
-{
-    return mIsWalking != 0.0f && mSubTaskList.empty();
-}
 
 bool Walk::revise(TConstTaskPtr t)
 {
-    const Walk* w = dynamic_cast<const Walk*>(t.get());
-    if (w == nullptr)
-        return false;
-    mTarget = w->mTarget;
-    mDirection = w->mDirection;
-    mSizeErrorThreshold = w->mSizeErrorThreshold;
-    mDirErrorThreshold = w->mDirErrorThreshold;
-    mAvoidBall = w->mAvoidBall;
-    return true;
+    return takeGoal(dynamic_cast<const Walk*>(t.get()));
 }
 
 void Walk::updateSubTaskList()
@@ -83,57 +68,15 @@ void Walk::updateSubTaskList()
         mIsWalking = 1.0f;
 
     const AngDeg currentDir = wm.getMyWalkDirection();
-    Vector2f size = mTarget - calMyOrigin2D();
-    AngDeg dir = math::normalizeAngle(mDirection - currentDir);
-
-    // at the target, facing the right way, after a small enough step
-    if (std::fabs(size.x()) < mSizeErrorThreshold.x() && std::fabs(size.y()) < mSizeErrorThreshold.y() &&
-        std::fabs(dir) < mDirErrorThreshold && std::fabs(mPreSize.x()) < mSizeErrorThreshold.x() &&
-        std::fabs(mPreSize.y()) < mSizeErrorThreshold.y() && std::fabs(preDir) < mDirErrorThreshold)
+    if (atGoal(mTarget - calMyOrigin2D(), math::normalizeAngle(mDirection - currentDir), preDir))
         return;
 
     planPath();
-    size = mPlanTarget - wm.getMyOrigin2D();
-    dir = math::normalizeAngle(mPlanDir - currentDir);
-
-    float distance = size.length();
-    AngDeg angle = size.angle();
-    bool isTuring = false;
-    // far from the planned point compared with the turn still needed there
-    // (the ratio multiplied out: the robot may stand right on the point)
-    const Vector2f maxSize = Step::getMaxSize();
-    if (std::fabs(math::normalizeAngle(angle - mPlanDir)) < Step::getMaxDir() / maxSize.length() * distance) {
-        dir = math::normalizeAngle(angle - currentDir);
-        shouldback = true;
-        if (std::fabs(dir) > 90.0f &&
-            (std::fabs(dir) > 120.0f || (isLeft && dir < 0.0f) || (!isLeft && dir > 0.0f))) {
-            dir = math::normalizeAngle(180.0f + dir);
-            shouldback = false;
-        }
-        if (std::fabs(dir) > math::atan2Deg(maxSize.y(), maxSize.x()) || Yuandi) {
-            distance = 0.0f;
-            isTuring = true;
-        }
-    }
-
-    // into the walking frame
-    angle = math::normalizeAngle(angle - (currentDir - 90.0f));
-    size = Vector2f(distance * math::cosDeg(angle), distance * math::sinDeg(angle));
-    // multiplied out, so that a pure sideways or a zero wish divides by nothing
-    const bool sideWalk = std::fabs(size.x()) > 3.0f * std::fabs(size.y()) && size.length() < 3.0f;
-    size *= 0.5f;
-
+    mLastWish = PathPlanner::stepWish(mPlanTarget, mPlanDir, wm.getMyOrigin2D(), currentDir, isLeft,
+                                      Step::getMaxSize(), Step::getMaxDir(), Yuandi, shouldback);
     updateSearchMemory();
-
-    mLastWish.isLeft = isLeft;
-    mLastWish.size = size;
-    mLastWish.dir = dir;
-    mLastWish.isTuring = isTuring;
-    mLastWish.sideWalk = sideWalk;
-    mLastWish.planned = true;
-
-    append(boost::make_shared<Step>(isLeft, bull, size, dir, cStep, mWalkHeight, shouldback, mPlanTarget, isTuring,
-                                    sideWalk, mIs4Kick, this));
+    append(boost::make_shared<Step>(isLeft, bull, mLastWish.size, mLastWish.dir, cStep, mWalkHeight, shouldback,
+                                    mPlanTarget, mLastWish.isTuring, mLastWish.sideWalk, mIs4Kick, this));
 }
 
 void Walk::updateSearchMemory() const
@@ -166,28 +109,6 @@ Vector2f Walk::calMyOrigin2D() const
         return foot.p().xy();
     }
     return wm.getMyOrigin2D();
-}
-
-void Walk::planPath()
-{
-    setupBlocks();
-    PathPlanner::planPath(mBlocks, mTarget, mDirection, mPlanTarget, mPlanDir, mDetour);
-}
-
-void Walk::generatePossibleState(const State& start, const State& target, const State& final, TStateList& res,
-                                 TStateList& unReach) const
-{
-    PathPlanner::generatePossibleState(mBlocks, start, target, final, res, unReach);
-}
-
-void Walk::setupBlocks()
-{
-    PathPlanner::setupBlocks(mBlocks, mTarget, mDirection, mAvoidBall, 1.2f);
-}
-
-Segment2f Walk::buildBlock(const Vector2f& p, float radius) const
-{
-    return PathPlanner::buildBlock(p, radius, mDirection);
 }
 
 } // namespace task

@@ -17,7 +17,6 @@
 // walking direction, y forward). Think thread only.
 
 #include "task/PathPlanner.h"
-#include "task/Task.h"
 
 #include "math/Angle.h"
 #include "math/TSegment2.h"
@@ -28,13 +27,9 @@
 
 namespace task {
 
-class Walk : public Task
+class Walk : public WalkBase
 {
 public:
-    /** A search state of the planner: a point of the field with its costs (metres). */
-    typedef WalkState State;
-    typedef std::vector<State> TStateList;
-
     /**
      * To @p target, facing @p direction at the end. @p threshold: position
      * tolerance (x, y) and direction tolerance (z) of the stop test;
@@ -46,8 +41,6 @@ public:
     Walk(const math::Vector2f& target, math::AngDeg direction, bool avoidBall, bool bull, bool is4Kick,
          math::Vector3f threshold, int isForKick, bool isFastWalking, bool yuandi, Task* primary);
 
-    /** Walking, and no step left. */
-    bool isDone() const override;
     /** Takes over the goal of a newer walk; false for any other task. */
     bool revise(TConstTaskPtr t) override;
     /** Plans and appends the next step when the running chain is about to run out. */
@@ -55,66 +48,18 @@ public:
 
     static float getWalkHeight() { return mWalkHeight; }
 
-    /** The point to head for next and the direction to face there, from an A* search around the blocks. */
-    void planPath();
-    /**
-     * The successors of @p start towards @p target: @p target itself when
-     * the way to it is free, else (recursively) the ends of the blocks in the
-     * way. @p final is the walk's target.
-     */
-    void generatePossibleState(const State& start, const State& target, const State& final, TStateList& res,
-                               TStateList& unReach) const;
-    /** Rebuilds the obstacle segments of the moment. */
-    void setupBlocks();
-    /** A segment of length 2 @p radius about @p p, across the final direction. */
-    math::Segment2f buildBlock(const math::Vector2f& p, float radius) const;
     /** The reference point of the stop test. */
     math::Vector2f calMyOrigin2D() const;
-
-    const math::Vector2f& getTarget() const { return mTarget; }
-    math::AngDeg getDirection() const { return mDirection; }
-    const math::Vector2f& getPlanTarget() const { return mPlanTarget; }
-    math::AngDeg getPlanDir() const { return mPlanDir; }
-    const std::vector<math::Segment2f>& getBlocks() const { return mBlocks; }
     bool getShouldBack() const { return shouldback; }
-    bool isWalking() const { return mIsWalking != 0.0f; }
-
-    /** The wish handed to the last step planned (walking frame), for diagnostics. */
-    struct Wish
-    {
-        bool isLeft = true;
-        math::Vector2f size = math::Vector2f(0, 0);
-        math::AngDeg dir = 0;
-        bool isTuring = false;
-        bool sideWalk = false;
-        bool planned = false;
-    };
-    const Wish& lastWish() const { return mLastWish; }
 
 private:
     void updateSearchMemory() const;
 
-    math::Vector2f mTarget;
-    math::AngDeg mDirection;
-    /// size of the step last found at the front of the list
-    math::Vector2f mPreSize;
-    math::Vector2f mPlanTarget;
-    math::AngDeg mPlanDir;
-    /// the block end the last planning went round (not a number: none)
-    math::Vector2f mDetour;
-    std::vector<math::Segment2f> mBlocks;
-    math::Vector2f mSizeErrorThreshold;
-    math::AngDeg mDirErrorThreshold;
-    /// 0 until the first planning
-    float mIsWalking;
-    bool mAvoidBall;
     /// the last heading choice: true facing the point ahead, false backing towards it
     bool shouldback;
     int mForKick;
     bool Yuandi;
     bool mIs4Kick;
-
-    Wish mLastWish;
 
     static float mWalkHeight;
 };

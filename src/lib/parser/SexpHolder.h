@@ -16,7 +16,11 @@ namespace parser {
  */
 inline void destroyTree(sexp_t* s)
 {
-    std::vector<sexp_t*> todo(1, s);
+    // one list of the nodes still to free per thread, kept from tree to tree
+    // (a message's every list is freed through here)
+    thread_local std::vector<sexp_t*> todo;
+    todo.clear();
+    todo.push_back(s);
     while (!todo.empty()) {
         sexp_t* n = todo.back();
         todo.pop_back();

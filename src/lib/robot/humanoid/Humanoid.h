@@ -138,8 +138,9 @@ public:
     /**
      * Numeric inverse kinematics over a route of six jointed bones: changes
      * @p angles until the last bone's body frame is @p endMat. False for
-     * another route, a non-finite input, or no convergence; the angles then
-     * hold the last finite step.
+     * another route, a non-finite input, or no convergence (the passes stop
+     * early once the error has stopped falling); the angles then hold the
+     * last finite step.
      */
     bool inverseKinematics(const TBoneRoute& route, const math::TransMatrixf& baseMat,
                            const math::TransMatrixf& endMat, TJointAngles& angles, TBoneMats& mats) const;
@@ -165,6 +166,17 @@ public:
     void restricJointAngles(TJointAngles& angles) const;
 
 protected:
+    /** How a numeric solve ended. */
+    enum NumericSolve
+    {
+        SOLVE_REACHED, // within the tolerance
+        SOLVE_STALLED, // the error stopped falling: the target is out of reach from these angles
+        SOLVE_FAILED   // no usable input, no finite step, or the passes ran out while the error still fell
+    };
+    /** inverseKinematics, telling how it ended. */
+    NumericSolve solveNumerically(const TBoneRoute& route, const math::TransMatrixf& baseMat,
+                                  const math::TransMatrixf& endMat, TJointAngles& angles, TBoneMats& mats) const;
+
     virtual void init();
 
     /** Builds the bone tree from the robot's transforms; bone ids follow that order. */

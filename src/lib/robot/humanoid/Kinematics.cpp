@@ -28,6 +28,13 @@ const float IK_MAX_DELTA = 3.14f;  // radians per joint and pass, the hard bound
 // (nearly) singular Jacobian: the linear model means nothing that far out.
 const float IK_MAX_SANE_DELTA = 0.5f;
 const float IK_DAMPING = 1e-3f; // squared damping of the least-squares fallback
+// The error has stopped falling when, this many passes in a row, it fell by
+// less than IK_SLOW_FALL of itself and by no more than in the pass before:
+// the angles then creep towards where the target is nearest but out of
+// reach. (Near a stretched or folded leg the error of a reachable target may
+// also creep for a while, but its fall grows again before it breaks away.)
+const int IK_STALL_PASSES = 6;
+const double IK_SLOW_FALL = 0.01;
 
 float angleOf(const TJointAngles& angles, unsigned id)
 {
@@ -187,47 +194,75 @@ void Humanoid::calcJacobian(const TBoneRoute& route, const TBoneMats& mats, Matr
 bool Humanoid::inverseKinematics(const TBoneRoute& route, const TransMatrixf& baseMat, const TransMatrixf& endMat,
                                  TJointAngles& angles, TBoneMats& mats) const
 {
+    return solveNumerically(route, baseMat, endMat, angles, mats) == SOLVE_REACHED;
+}
+
+Humanoid::NumericSolve Humanoid::solveNumerically(const TBoneRoute& route, const TransMatrixf& baseMat,
+                                                  const TransMatrixf& endMat, TJointAngles& angles,
+                                                  TBoneMats& mats) const
+{
     mats.clear();
 
     // the Jacobian has one column per bone: exactly six jointed bones
     if (route.size() != 6)
-        return false;
-    std::vector<unsigned> ids;
-    ids.reserve(6);
+        return SOLVE_FAILED;
+    unsigned ids[6];
+    int n = 0;
     for (const std::shared_ptr<const Bone>& bone : route) {
         const Joint* joint = bone ? bone->joint() : nullptr;
         if (!joint || bone->dofCount() == 0)
-            return false;
-        ids.push_back(joint->DOF(0).id);
+            return SOLVE_FAILED;
+        ids[n++] = joint->DOF(0).id;
     }
 
     if (!isFinite(baseMat) || !isFinite(endMat))
-        return false;
+        return SOLVE_FAILED;
     for (unsigned id : ids) {
         if (!std::isfinite(angleOf(angles, id)))
-            return false;
+            return SOLVE_FAILED;
     }
+
+    // the angles are changed in place: each one is looked up (and, when
+    // missing, made) at its first change only
+    float* angle[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
     const unsigned endId = route.back()->getId();
     Matrix6x6f J;
     Vector6f dq;
+    double last = -1;         // the error of the pass before (none yet)
+    double lastFall = HUGE_VAL; // its fall from the one before that (none yet)
+    int stalled = 0;
     for (int pass = 0; pass < IK_MAX_PASSES; ++pass) {
         forwardKinematics(route, baseMat, angles, mats);
         const Vector6f err = calcVWerr(endMat, mats[endId]);
-        if (static_cast<double>(err.squareLength()) < IK_TOLERANCE)
-            return true;
+        const double e = static_cast<double>(err.squareLength());
+        if (e < IK_TOLERANCE)
+            return SOLVE_REACHED;
+        if (last >= 0) {
+            const double fall = last - e;
+            if (fall < IK_SLOW_FALL * last && fall <= lastFall) {
+                if (++stalled >= IK_STALL_PASSES)
+                    return SOLVE_STALLED;
+            } else {
+                stalled = 0;
+            }
+            lastFall = fall;
+        }
+        last = e;
 
         calcJacobian(route, mats, J);
         if (!solveStep(J, err, dq))
-            return false;
+            return SOLVE_FAILED;
 
-        for (std::size_t j = 0; j < ids.size(); ++j) {
-            const float d = math::clamp(IK_STEP_GAIN * dq[static_cast<int>(j)], -IK_MAX_DELTA, IK_MAX_DELTA);
-            float& a = angles[ids[j]];
+        for (int j = 0; j < 6; ++j) {
+            const float d = math::clamp(IK_STEP_GAIN * dq[j], -IK_MAX_DELTA, IK_MAX_DELTA);
+            if (angle[j] == nullptr)
+                angle[j] = &angles[ids[j]];
+            float& a = *angle[j];
             a = math::normalizeAngle(a + math::rad2Deg(d));
         }
     }
-    return false;
+    return SOLVE_FAILED;
 }
 
 bool Humanoid::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat,

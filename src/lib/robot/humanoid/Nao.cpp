@@ -257,7 +257,9 @@ bool Nao::legIK(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& f
         FOOT = LegChain::FOOT
     };
 
-    // numeric solve first
+    // numeric solve first; when it does not converge, again from the middle
+    // of the hip yaw-pitch's range (each solve stops once its error has
+    // stopped falling, so an unreachable target costs two short solves)
     TBoneMats mats;
     if (!inverseKinematics(route, torsoMat, footMat, angles, mats)) {
         angles[id[HIP1]] = joint[HIP1]->getRangeBisector(0);
