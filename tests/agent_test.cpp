@@ -769,7 +769,8 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
         ASSERT_TRUE(server.sendFrame(""));
         ASSERT_TRUE(agent.wait(slow(2000))) << "no exit after the empty frame";
         EXPECT_EQ(agent.status(), 1);
-        EXPECT_EQ(withoutStopReport(agent.err()), "[Sense Thread] the server sent an empty message: the agent stops\n");
+        EXPECT_EQ(withoutStopReport(agent.err()),
+                  "[Sense Thread] the server sent an empty message: the agent stops\n");
     }
     // replays: the recorded log, changed
     std::string log;
@@ -793,7 +794,8 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
         {"the end of the file", log, 0, ""},
         {"one empty line at the end", log + "\n", 0, ""},
         {"two empty lines at the end", log + "\n\n", 1,
-         "[Sense Thread] line " + std::to_string(lines.size() + 1) + " of the replayed log is empty: the agent stops\n"},
+         "[Sense Thread] line " + std::to_string(lines.size() + 1) +
+             " of the replayed log is empty: the agent stops\n"},
     };
     for (const auto& r : replays) {
         SCOPED_TRACE(r.what);
@@ -815,7 +817,8 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
         AgentProcess agent({"-t", "Test", "-u", "1", "-p", "0", "-f", repoPath("formation.conf")}, dir.path());
         ASSERT_TRUE(agent.wait(slow(20000)));
         EXPECT_EQ(agent.status(), 1);
-        EXPECT_EQ(agent.err(), "TeamPlayer::init() line 2 of the replayed log is empty before the uniform number came\n");
+        EXPECT_EQ(agent.err(),
+                  "TeamPlayer::init() line 2 of the replayed log is empty before the uniform number came\n");
     }
 }
 
@@ -825,8 +828,9 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
 TEST(AgentProgram, AWaitForTheUniformNumberIsSaidOnce)
 {
     const std::vector<std::string> lines = recordedLines();
-    const std::string notice = "TeamPlayer::init() uniform number 4 of team Tarvik was asked for, and the server has "
-                               "not given it after 3 s; still waiting\n";
+    const std::string notice =
+        "TeamPlayer::init() uniform number 4 of team Tarvik was asked for, and the server has "
+        "not given it after 3 s; still waiting\n";
     for (bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "the server sends nothing" : "the server sends its messages without a number");
         TempDir dir;

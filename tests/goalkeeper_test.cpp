@@ -147,8 +147,20 @@ TEST_F(GoalKeeperSave, IsGoalAndItsFallDirection)
         bool goal;
         task::Direction side;
     } cases[] = {
-        {"crossing 0.5 m to my right", Vector3f(-8, 0, 0.042f), {-10 + reach - 0.03f, -0.5f}, 4, 3, true, task::RIGHT},
-        {"crossing 0.5 m to my left", Vector3f(-8, 0, 0.042f), {-10 + reach - 0.03f, 0.5f}, 4, 3, true, task::LEFT},
+        {"crossing 0.5 m to my right",
+         Vector3f(-8, 0, 0.042f),
+         {-10 + reach - 0.03f, -0.5f},
+         4,
+         3,
+         true,
+         task::RIGHT},
+        {"crossing 0.5 m to my left",
+         Vector3f(-8, 0, 0.042f),
+         {-10 + reach - 0.03f, 0.5f},
+         4,
+         3,
+         true,
+         task::LEFT},
         {"straight at me", Vector3f(-8, 0.3f, 0.042f), {-10 + reach - 0.03f, 0.1f}, 4, 3, true, task::UNKNOWN},
         {"two cycles are not enough", Vector3f(-8, 0, 0.042f), {-10, -0.5f}, 4, 2, false, task::UNKNOWN},
         {"wide of the post", Vector3f(-8, 0, 0.042f), {-9, 2.0f}, 4, 5, false, task::UNKNOWN},

@@ -472,8 +472,8 @@ TEST_F(KickTest, TableLinesWithNumbersThatAreNotFiniteAreSkipped)
     const struct
     {
         const char* line;
-    } bad[] = {{"nan 1 1"}, {"10 nan 1"}, {"10 1 -nan"}, {"inf 1 1"}, {"10 -inf 1"}, {"10 1 infinity"},
-               {"1e39 1 1"}, {"10 1e39 1"}, {"10 1 -4e38"}, {"10 3e38 3e38"}};
+    } bad[] = {{"nan 1 1"},       {"10 nan 1"}, {"10 1 -nan"}, {"inf 1 1"},    {"10 -inf 1"},
+               {"10 1 infinity"}, {"1e39 1 1"}, {"10 1e39 1"}, {"10 1 -4e38"}, {"10 3e38 3e38"}};
     for (const auto& b : bad) {
         SCOPED_TRACE(b.line);
         std::map<float, float> t;

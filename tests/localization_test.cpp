@@ -371,8 +371,8 @@ TEST(Localization, PoseInformationAndGroundFrames)
 TEST(Localization, AngleWrapsEndAtOnceForAnyInput)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-    const double big[] = {0.0,  179.0, -181.0, 540.0,  1e5,     -1e5,    1e12,    1e30,
-                          -1e30, 3e38, 1e300,  -3.85e10, 1.7e308, -1.7e308, 4.0e17, -7.3e16};
+    const double big[] = {0.0,   179.0, -181.0, 540.0,    1e5,     -1e5,     1e12,   1e30,
+                          -1e30, 3e38,  1e300,  -3.85e10, 1.7e308, -1.7e308, 4.0e17, -7.3e16};
     for (double a : big) {
         const double d = localization::wrapDeg(a);
         EXPECT_TRUE(d >= -180.0 && d <= 180.0) << a << " -> " << d;

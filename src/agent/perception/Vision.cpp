@@ -148,8 +148,8 @@ bool readPolar(const sexp_t* node, const char* what, math::Vector3f& pol)
     if (!readThree(node->list->next, read))
         return false;
     if (!isPossibleReading(read)) {
-        diag() << "Vision refuses a reading of " << what << " that can not be real: (pol " << read[0] << " " << read[1] << " "
-               << read[2] << ")" << std::endl;
+        diag() << "Vision refuses a reading of " << what << " that can not be real: (pol " << read[0] << " "
+               << read[1] << " " << read[2] << ")" << std::endl;
         return false;
     }
     pol = read;

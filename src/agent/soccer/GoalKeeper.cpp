@@ -178,8 +178,8 @@ bool Player::isGoal()
         if (vel.length() > min_ball_speed) {
             const math::AngDeg upper = (Vector2f(-9.0f, 1.05f) - ball).angle();
             const math::AngDeg lower = (Vector2f(-9.0f, -1.05f) - ball).angle();
-            vote = math::isAngInInterval(vel.angle(), upper, lower) &&
-                   wm().getPosToBone(ballPredictedPos).y() < band;
+            vote =
+                math::isAngInInterval(vel.angle(), upper, lower) && wm().getPosToBone(ballPredictedPos).y() < band;
         }
         pushVote(mGoalVotes, mGoalTime, now, vote);
         mGoalTime = now;

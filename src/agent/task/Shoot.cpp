@@ -99,8 +99,8 @@ int Shoot::readTable(std::istream& is, const std::string& source, std::map<float
             // too; a NaN key would even stand for every key of the table
             const float dist = Vector2f(x, y).length();
             if (!std::isfinite(key) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(dist)) {
-                std::cerr << "Shoot: " << source << ":" << recordLine << ": a number that is not finite, line skipped"
-                          << std::endl;
+                std::cerr << "Shoot: " << source << ":" << recordLine
+                          << ": a number that is not finite, line skipped" << std::endl;
                 continue;
             }
             table[key] = dist;
