@@ -625,6 +625,7 @@ TEST(AgentProgram, FailedStartUpSaysWhy)
         CLOSE_AFTER_SCENE,
         NO_TIME,
         CLOSE_AFTER_INIT,
+        EMPTY_AFTER_INIT,
         REPEATED
     };
     const struct
@@ -635,6 +636,7 @@ TEST(AgentProgram, FailedStartUpSaysWhy)
         {CLOSE_AFTER_SCENE, "Player::init() the server closed the link at the start-up\n"},
         {NO_TIME, "Player::init() the server's message @ 0 at the start-up is refused: "},
         {CLOSE_AFTER_INIT, "TeamPlayer::init() the server closed the link before the uniform number came\n"},
+        {EMPTY_AFTER_INIT, "TeamPlayer::init() the server sent an empty message before the uniform number came\n"},
         {REPEATED, "TeamPlayer::init() the server's message @ "},
     };
     for (const auto& c : cases) {
@@ -658,6 +660,9 @@ TEST(AgentProgram, FailedStartUpSaysWhy)
         }
         if (c.step == CLOSE_AFTER_SCENE || c.step == CLOSE_AFTER_INIT) {
             server.closeClient();
+        }
+        if (c.step == EMPTY_AFTER_INIT) {
+            ASSERT_TRUE(server.sendFrame(""));
         }
         ASSERT_TRUE(agent.wait(slow(5000)));
         EXPECT_EQ(agent.status(), 1);
@@ -741,4 +746,255 @@ TEST(AgentProgram, StopsPromptlyWhereverTheCloseLands)
         worst = std::max(worst, ms);
     }
     std::printf("slowest exit after the close over %d runs: %d ms (%d launches repeated)\n", runs, worst, spoilt);
+}
+
+// The messages end in a fault: an empty frame from the server, or an empty
+// line inside a replayed log. The agent ends with one line that says why and
+// status 1; the link's close and the log's end stay silent, with status 0.
+TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
+{
+    const std::vector<std::string> lines = recordedLines();
+    {
+        SCOPED_TRACE("an empty frame");
+        TempDir dir;
+        addKeyFrames(dir);
+        ScriptedServer server;
+        AgentProcess agent(playerArgs(server), dir.path());
+        handshake(server, lines, false);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_TRUE(server.sendFrame(withTime(lines[100 + k], 30.0f + 0.02f * k)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(server.sendFrame(""));
+        ASSERT_TRUE(agent.wait(slow(2000))) << "no exit after the empty frame";
+        EXPECT_EQ(agent.status(), 1);
+        EXPECT_EQ(withoutStopReport(agent.err()),
+                  "[Sense Thread] the server sent an empty message: the agent stops\n");
+    }
+    // replays: the recorded log, changed
+    std::string log;
+    for (const std::string& l : lines)
+        log += l + "\n";
+    const std::string::size_type line10 = [&] {
+        std::string::size_type at = 0;
+        for (int k = 0; k < 9; ++k)
+            at = log.find('\n', at) + 1;
+        return at;
+    }();
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int status;
+        std::string err;
+    } replays[] = {
+        {"an empty line 10", log.substr(0, line10) + "\n" + log.substr(line10), 1,
+         "[Sense Thread] line 10 of the replayed log is empty: the agent stops\n"},
+        {"the end of the file", log, 0, ""},
+        {"one empty line at the end", log + "\n", 0, ""},
+        {"two empty lines at the end", log + "\n\n", 1,
+         "[Sense Thread] line " + std::to_string(lines.size() + 1) +
+             " of the replayed log is empty: the agent stops\n"},
+    };
+    for (const auto& r : replays) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        addKeyFrames(dir);
+        dir.mkdirs("logs/Test-1");
+        e2e::writeFile(dir.path() + "/logs/Test-1/localhost.log", r.text);
+        AgentProcess agent({"-t", "Test", "-u", "1", "-p", "0", "-f", repoPath("formation.conf")}, dir.path());
+        ASSERT_TRUE(agent.wait(slow(20000)));
+        EXPECT_EQ(agent.status(), r.status);
+        EXPECT_EQ(withoutStopReport(agent.err()), r.err);
+    }
+    {
+        SCOPED_TRACE("an empty line before the uniform number");
+        TempDir dir;
+        addKeyFrames(dir);
+        dir.mkdirs("logs/Test-1");
+        e2e::writeFile(dir.path() + "/logs/Test-1/localhost.log", lines[0] + "\n\n" + log);
+        AgentProcess agent({"-t", "Test", "-u", "1", "-p", "0", "-f", repoPath("formation.conf")}, dir.path());
+        ASSERT_TRUE(agent.wait(slow(20000)));
+        EXPECT_EQ(agent.status(), 1);
+        EXPECT_EQ(agent.err(),
+                  "TeamPlayer::init() line 2 of the replayed log is empty before the uniform number came\n");
+    }
+}
+
+// A uniform number that the server does not give (another player of the
+// team has it) is said once after a few seconds, and the agent keeps
+// waiting: a number that comes later still starts it.
+TEST(AgentProgram, AWaitForTheUniformNumberIsSaidOnce)
+{
+    const std::vector<std::string> lines = recordedLines();
+    const std::string notice =
+        "TeamPlayer::init() uniform number 4 of team Tarvik was asked for, and the server has "
+        "not given it after 3 s; still waiting\n";
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "the server sends nothing" : "the server sends its messages without a number");
+        TempDir dir;
+        addKeyFrames(dir);
+        ScriptedServer server;
+        AgentProcess agent(playerArgs(server), dir.path());
+        ASSERT_TRUE(server.accept(slow(10000)));
+        std::string frame;
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        ASSERT_TRUE(server.sendFrame(lines[0]));
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        ASSERT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
+        const Clock::time_point asked = Clock::now();
+        // 2 s: nothing said yet
+        float now = 0.0f;
+        auto until = [&](int ms) {
+            while (Clock::now() < asked + std::chrono::milliseconds(ms)) {
+                if (!quiet) {
+                    now += 0.02f;
+                    EXPECT_TRUE(server.sendFrame(withTime(lines[1], 1.0f + now)));
+                }
+                EXPECT_FALSE(server.recvFrame(frame, 20)) << frame;
+            }
+        };
+        until(2000);
+        EXPECT_EQ(agent.err(), "");
+        until(4500);
+        // said once (a loaded machine may say it a little late: poll)
+        for (int k = 0; k < 100 && agent.err().empty(); ++k)
+            until(4500 + 20 * k);
+        until(e2e::msSince(asked, Clock::now()) + 1500);
+        EXPECT_EQ(agent.err(), notice);
+        EXPECT_FALSE(agent.wait(0)) << "the agent keeps waiting";
+        // the number comes: the beam follows
+        ASSERT_TRUE(server.sendFrame(withTime(replaceAll(lines[2], "(unum 1)", "(unum 4)"), 1.0f + now + 0.02f)));
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        EXPECT_EQ(frame.substr(0, 17), "(beam -2.5 0.4 0)");
+        server.closeClient();
+        ASSERT_TRUE(agent.wait(slow(2000)));
+        EXPECT_EQ(agent.status(), 0);
+        EXPECT_EQ(withoutStopReport(agent.err()), notice);
+    }
+}
+
+namespace {
+
+/// @p msg with field @p field of the reading "(NAME (pol D H V))" set to @p value.
+std::string withReading(const std::string& msg, const std::string& name, int field, const std::string& value)
+{
+    const std::string head = "(" + name + " (pol ";
+    const std::string::size_type at = msg.find(head);
+    if (at == std::string::npos)
+        return "";
+    const std::string::size_type from = at + head.size(), to = msg.find(')', from);
+    std::istringstream in(msg.substr(from, to - from));
+    std::string v[3];
+    in >> v[0] >> v[1] >> v[2];
+    v[field] = value;
+    return msg.substr(0, from) + v[0] + " " + v[1] + " " + v[2] + msg.substr(to);
+}
+
+/// Every number of a command is finite (a token that reads whole as a number).
+bool numbersAreFinite(const std::string& frame)
+{
+    std::string token;
+    for (char c : frame + " ") {
+        if (c == ' ' || c == '(' || c == ')') {
+            if (!token.empty()) {
+                char* end = nullptr;
+                const double v = std::strtod(token.c_str(), &end);
+                if (end != token.c_str() && *end == '\0' && !std::isfinite(v))
+                    return false;
+            }
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// A See with a huge or non-finite number in any field of a flag, the ball or
+// a player (an angle of 1e12 degrees used to hang the think thread in the
+// angle normalisation) goes through the real parser and world model of the
+// agent: the clean frames after it are answered, no command carries a number
+// that is not finite, and the agent still ends at once when the link closes.
+TEST(AgentProgram, ReadingsThatCanNotBeRealLeaveTheCycleRunning)
+{
+    const std::vector<std::string> lines = recordedLines();
+    ASSERT_GE(lines.size(), 231u);
+    std::string base = lines[63];
+    ASSERT_NE(withReading(base, "G1R", 0, "1"), "");
+    ASSERT_NE(withReading(base, "B", 0, "1"), "");
+    // a player whose head is seen
+    const std::string::size_type see = base.find("(See ");
+    ASSERT_NE(see, std::string::npos);
+    base.insert(see + 5, "(P (team Opp) (id 3) (head (pol 4.10 -20.50 -5.20))) ");
+    ASSERT_NE(withReading(base, "head", 0, "1"), "");
+
+    TempDir dir;
+    addKeyFrames(dir);
+    ScriptedServer server;
+    AgentProcess agent(playerArgs(server), dir.path());
+    handshake(server, lines, false);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const char* const values[] = {"1e12", "1e30", "-3.85e10", "3e38", "1e39", "-1e300", "inf", "-inf", "nan"};
+    float now = 30.0f;
+    int commands = 0, unanswered = 0, cases = 0;
+    std::vector<std::string> bad;
+    auto exchange = [&](const std::string& msg) {
+        now += 0.02f;
+        EXPECT_TRUE(server.sendFrame(withTime(msg, now)));
+        std::string frame;
+        int got = 0;
+        // the command of this perception, then anything else until the next is due
+        if (server.recvFrame(frame, slow(1000))) {
+            ++got;
+            if (!numbersAreFinite(frame))
+                bad.push_back(frame);
+            while (server.recvFrame(frame, 15)) {
+                ++got;
+                if (!numbersAreFinite(frame))
+                    bad.push_back(frame);
+            }
+        }
+        commands += got;
+        return got;
+    };
+    for (const char* object : {"G1R", "B", "head"}) {
+        for (int field = 0; field < 3; ++field) {
+            for (const char* value : values) {
+                ++cases;
+                exchange(withReading(base, object, field, value));
+                for (int k = 0; k < 2; ++k) {
+                    if (exchange(lines[100 + (cases * 2 + k) % 100]) == 0) {
+                        ++unanswered;
+                        ADD_FAILURE() << "a clean frame after " << object << " field " << field << " = " << value
+                                      << " is not answered";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 81);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_TRUE(bad.empty()) << bad.size() << " commands with a number that is not finite, first: " << bad[0];
+    std::printf("%d hostile frames, %d commands\n", cases, commands);
+
+    server.closeClient();
+    ASSERT_TRUE(agent.wait(slow(2000))) << "no exit after the close: the think thread is stuck";
+    EXPECT_EQ(agent.status(), 0);
+    // the finite readings that can't be real are said (some lines of a
+    // message may be held back by the message's budget, and the log may
+    // hold the usual report of the stop)
+    const std::string err = agent.err();
+    EXPECT_NE(err.find("Vision refuses a reading of G1R that can not be real: (pol 13.55 1e+12 1.11)"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Vision refuses a reading of B that can not be real: (pol -3.85e+10 "), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Vision refuses a reading of a player's head that can not be real: (pol 4.1 -20.5 3e+38)"),
+              std::string::npos)
+        << err;
 }

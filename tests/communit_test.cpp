@@ -114,6 +114,72 @@ TEST_F(CommUnitTest, ReceivesFramesUntilTheLinkCloses)
     EXPECT_EQ(msg, "");
 }
 
+// An empty message tells why it is empty: the link closed, a frame of
+// length 0, the log's end or an empty line in it (its number).
+TEST_F(CommUnitTest, AnEmptyMessageTellsWhy)
+{
+    {
+        LoopbackPeer peer;
+        cu.connect("127.0.0.1", peer.port());
+        ASSERT_TRUE(peer.accept());
+        peer.write(frame("(a)") + frame("") + frame("(b)"));
+        peer.closeConnection();
+        const struct
+        {
+            const char* msg;
+            CommUnit::Ending ending;
+            const char* text;
+            bool fault;
+        } steps[] = {{"(a)", CommUnit::NOT_ENDED, "the server closed the link", false},
+                     {"", CommUnit::EMPTY_FRAME, "the server sent an empty message", true},
+                     {"(b)", CommUnit::NOT_ENDED, "the server closed the link", false},
+                     {"", CommUnit::LINK_CLOSED, "the server closed the link", false}};
+        for (const auto& st : steps) {
+            std::string msg = "stale";
+            cu >> msg;
+            EXPECT_EQ(msg, st.msg);
+            EXPECT_EQ(cu.ending(), st.ending) << st.msg;
+            bool fault = !st.fault;
+            EXPECT_EQ(cu.endingText(&fault), st.text);
+            EXPECT_EQ(fault, st.fault);
+        }
+    }
+    LogFolder folder;
+    const struct
+    {
+        const char* what;
+        const char* text;
+        int messages; // before the empty one
+        CommUnit::Ending ending;
+        const char* why;
+    } logs[] = {
+        {"end", "(a)\n(b)\n", 2, CommUnit::LOG_ENDED, "the replayed log has ended"},
+        {"no last line end", "(a)\n(b)", 2, CommUnit::LOG_ENDED, "the replayed log has ended"},
+        {"one empty last line", "(a)\n(b)\n\n", 2, CommUnit::LOG_ENDED, "the replayed log has ended"},
+        {"empty line 2", "(a)\n\n(b)\n", 1, CommUnit::BLANK_LINE, "line 2 of the replayed log is empty"},
+        {"two empty last lines", "(a)\n\n\n", 1, CommUnit::BLANK_LINE, "line 2 of the replayed log is empty"},
+        {"empty file", "", 0, CommUnit::LOG_ENDED, "the replayed log has ended"},
+    };
+    for (const auto& l : logs) {
+        SCOPED_TRACE(l.what);
+        const std::string path = folder.file(std::string("log") + std::to_string(&l - logs));
+        std::ofstream(path.c_str()) << l.text;
+        cu.connect(path, 0);
+        std::string msg;
+        for (int k = 0; k < l.messages; ++k) {
+            cu >> msg;
+            EXPECT_FALSE(msg.empty());
+            EXPECT_EQ(cu.ending(), CommUnit::NOT_ENDED);
+        }
+        cu >> msg;
+        EXPECT_EQ(msg, "");
+        EXPECT_EQ(cu.ending(), l.ending);
+        bool fault = false;
+        EXPECT_EQ(cu.endingText(&fault), l.why);
+        EXPECT_EQ(fault, l.ending == CommUnit::BLANK_LINE);
+    }
+}
+
 TEST_F(CommUnitTest, ReconnectReplacesTheLink)
 {
     // each connect drops the previous link (and its socket stream) first

@@ -293,6 +293,26 @@ TEST(Formation, HostileFilesAreRefused)
          " a number in the formation file is not finite."},
         {"nan distance", "(formation 2v2 (player 1 (behindBall -nan)))",
          " a number in the formation file is not finite."},
+        {"huge beam", "(formation 2v2 (player 1 (beforeKickOffBeam 1e30 -3e38 1e20)))",
+         " a place in the formation file is not on the field: beforeKickOffBeam."},
+        {"beam beyond the goal", "(formation 2v2 (player 1 (ourGoalBeam -14 0 0)))",
+         " a place in the formation file is not on the field: ourGoalBeam."},
+        {"beam beyond the side line", "(formation 2v2 (player 1 (oppGoalBeam -5 10.1 0)))",
+         " a place in the formation file is not on the field: oppGoalBeam."},
+        {"beam turned by 1e20 degrees", "(formation 2v2 (player 1 (beforeKickOffBeam -5 0 1e20)))",
+         " a beam direction in the formation file is more than one turn."},
+        {"goal kick spot", "(formation 2v2 (player 1 (oppGoalKick 1e9 0 0)))",
+         " a place in the formation file is not on the field: oppGoalKick."},
+        {"home", "(formation 2v2 (player 1 (home 0 -1e30 0)))",
+         " a place in the formation file is not on the field: home."},
+        {"attack", "(formation 2v2 (player 1 (attack 20 0 0)))",
+         " a place in the formation file is not on the field: attack."},
+        {"defend", "(formation 2v2 (player 1 (defend -3e38 0 0)))",
+         " a place in the formation file is not on the field: defend."},
+        {"x bound", "(formation 2v2 (player 1 (xRange -1e30 0)))",
+         " a place in the formation file is not on the field: xRange."},
+        {"y bound", "(formation 2v2 (player 1 (yRange -1 1e30)))",
+         " a place in the formation file is not on the field: yRange."},
         {"200,000 nested lists", deep, " a error in the formation file."},
         {"200,000 elements in one list", longList, " can not get the player "},
         {"more than 1 MB", large, " the formation file "},
@@ -303,6 +323,19 @@ TEST(Formation, HostileFilesAreRefused)
         const std::string msg = loadError(f, c.text);
         EXPECT_EQ(msg.substr(0, std::string(c.message).size()), c.message) << msg;
     }
+}
+
+// Places a few metres outside the lines, and beams turned by up to one
+// turn, are kept: the margin is for the robot's own beam and walk targets.
+TEST(Formation, PlacesNearTheFieldAreKept)
+{
+    Formation f;
+    ASSERT_EQ(loadError(f, "(formation 2v2 (player 1 (beforeKickOffBeam -13.4 9.9 -360)(ourGoalBeam 13.4 -9.9 360)"
+                           "(home -12 0 0)(xRange -13.5 13.5)(yRange -10 10)))"),
+              "");
+    f.setMyFormation("2v2", 1);
+    EXPECT_FLOAT_EQ(f.getMy().beforeKickOffBeam.x(), -13.4f);
+    EXPECT_FLOAT_EQ(f.getMy().ourGoalBeam.z(), 360.0f);
 }
 
 TEST(Formation, MissingFileAndMissingEntries)

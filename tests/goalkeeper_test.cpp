@@ -130,6 +130,69 @@ TEST_F(GoalKeeperSave, FallDirectionBySideOfTheCrossing)
     }
 }
 
+// The save's other reading: isGoal() votes on the ball heading between the
+// points (-9, +-1.05) and coming nearer than the band in front of me within
+// the prediction, and the side comes from the line from the ball to its
+// prediction. I stand at (-10, 0) facing +x.
+TEST_F(GoalKeeperSave, IsGoalAndItsFallDirection)
+{
+    const float reach = soccer::Player::keeperReach();
+    struct Case
+    {
+        const char* what;
+        Vector3f ball;
+        math::Vector2f aim; // the ball rolls towards this field point
+        float speed;
+        int cycles;
+        bool goal;
+        task::Direction side;
+    } cases[] = {
+        {"crossing 0.5 m to my right",
+         Vector3f(-8, 0, 0.042f),
+         {-10 + reach - 0.03f, -0.5f},
+         4,
+         3,
+         true,
+         task::RIGHT},
+        {"crossing 0.5 m to my left",
+         Vector3f(-8, 0, 0.042f),
+         {-10 + reach - 0.03f, 0.5f},
+         4,
+         3,
+         true,
+         task::LEFT},
+        {"straight at me", Vector3f(-8, 0.3f, 0.042f), {-10 + reach - 0.03f, 0.1f}, 4, 3, true, task::UNKNOWN},
+        {"two cycles are not enough", Vector3f(-8, 0, 0.042f), {-10, -0.5f}, 4, 2, false, task::UNKNOWN},
+        {"wide of the post", Vector3f(-8, 0, 0.042f), {-9, 2.0f}, 4, 5, false, task::UNKNOWN},
+        {"rolling away", Vector3f(-8, 0, 0.042f), {0, 0}, 4, 5, false, task::UNKNOWN},
+        {"stops short of me", Vector3f(-6, 0, 0.042f), {-10, 0}, 0.5f, 5, false, task::UNKNOWN},
+        {"at rest", Vector3f(-8, 0, 0.042f), {-10, 0}, 0, 5, false, task::UNKNOWN},
+        {"already within my reach", Vector3f(-9.9f, 0.4f, 0.042f), {-10.5f, 0.4f}, 2, 5, false, task::UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPlayer p;
+        const math::Vector2f d = c.aim - c.ball.xy();
+        const Vector3f vel(c.speed * d.x() / d.length(), c.speed * d.y() / d.length(), 0.0f);
+        bool goal = false;
+        task::Direction side = task::UNKNOWN;
+        for (int i = 0; i < c.cycles; ++i) {
+            cycle(c.ball, vel);
+            goal = p.isGoal();
+            // asked again in the same cycle: no second vote
+            EXPECT_EQ(p.isGoal(), goal);
+            side = p.calFallDirection();
+        }
+        EXPECT_EQ(goal, c.goal);
+        EXPECT_EQ(side, c.side);
+        // the newest vote's prediction is kept
+        Vector3f pos = c.ball, v = vel;
+        for (int i = 0; i < soccer::Player::keep_goal_steps; ++i)
+            wm().predictBall(pos, v);
+        EXPECT_NEAR((p.getBallPredictedPos() - pos).length(), 0.0f, 1e-5f) << p.getBallPredictedPos();
+    }
+}
+
 TEST_F(GoalKeeperSave, ABallAlongMyTangentLineHasNoCrossingAndNoDive)
 {
     // I stand at (-10, -0.5) facing +y; my tangent line runs along x, 'band' ahead of me

@@ -12,6 +12,7 @@
 #include "task/MoveCoM.h"
 #include "task/Shoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -461,6 +462,39 @@ TEST_F(KickTest, TableLinesWithoutThreeNumbersAreSkipped)
     EXPECT_NE(err.find("table:1: not three numbers"), std::string::npos) << err;
     EXPECT_NE(err.find("table:3: not three numbers"), std::string::npos) << err;
     EXPECT_NE(err.find("table:7: not three numbers"), std::string::npos) << err;
+}
+
+// "nan", "inf" and numbers beyond the float range read as numbers; such a
+// record is refused with its line, and the count reported is that of the
+// records stored (four NaN keys would otherwise collapse into one entry).
+TEST_F(KickTest, TableLinesWithNumbersThatAreNotFiniteAreSkipped)
+{
+    const struct
+    {
+        const char* line;
+    } bad[] = {{"nan 1 1"},       {"10 nan 1"}, {"10 1 -nan"}, {"inf 1 1"},    {"10 -inf 1"},
+               {"10 1 infinity"}, {"1e39 1 1"}, {"10 1e39 1"}, {"10 1 -4e38"}, {"10 3e38 3e38"}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.line);
+        std::map<float, float> t;
+        std::istringstream in(std::string("5 3 4\n\n") + b.line + "\n\n20 3 4\n\n");
+        testing::internal::CaptureStderr();
+        const int stored = Shoot::readTable(in, "table", t);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(stored, 2);
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_FLOAT_EQ(t.at(5.0f), 5.0f);
+        EXPECT_FLOAT_EQ(t.at(20.0f), 5.0f);
+        EXPECT_EQ(err, "Shoot: table:3: a number that is not finite, line skipped\n");
+    }
+    // four NaN keys: nothing stored, four lines said
+    std::map<float, float> t;
+    std::istringstream in("nan 1 1\n\nnan 2 2\n\nnan 3 3\n\nnan 4 4\n\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Shoot::readTable(in, "table", t), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
 }
 
 TEST_F(KickTest, TablesAreReadOnceAtTheFirstShotAndGiveTheAnkleAngle)

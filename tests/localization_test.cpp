@@ -364,3 +364,32 @@ TEST(Localization, PoseInformationAndGroundFrames)
     seen[1].pol.y() += static_cast<float>(localization::HORIZONTAL_ANGLE_SIGMA);
     EXPECT_NEAR(localization::readingsChi2(seen.data(), 3, cam), 1, 0.01);
 }
+
+// The wraps of the pose fit end at once for any input: one turn is below the
+// spacing of the numbers near 1e17 (degrees) or 1e16 (radians), where taking
+// a turn off at a time would never get back to the circle.
+TEST(Localization, AngleWrapsEndAtOnceForAnyInput)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double big[] = {0.0,   179.0, -181.0, 540.0,    1e5,     -1e5,     1e12,   1e30,
+                          -1e30, 3e38,  1e300,  -3.85e10, 1.7e308, -1.7e308, 4.0e17, -7.3e16};
+    for (double a : big) {
+        const double d = localization::wrapDeg(a);
+        EXPECT_TRUE(d >= -180.0 && d <= 180.0) << a << " -> " << d;
+        // the same direction: the sine and cosine agree (up to the rounding of a)
+        if (std::fabs(a) < 1e6) {
+            EXPECT_NEAR(std::sin(d * synthetic::PI / 180), std::sin(a * synthetic::PI / 180), 1e-9) << a;
+            EXPECT_NEAR(std::cos(d * synthetic::PI / 180), std::cos(a * synthetic::PI / 180), 1e-9) << a;
+        }
+        const double r = localization::wrapPi(a);
+        EXPECT_TRUE(r >= -synthetic::PI && r <= synthetic::PI) << a << " -> " << r;
+        if (std::fabs(a) < 1e6) {
+            EXPECT_NEAR(std::sin(r), std::sin(a), 1e-9) << a;
+            EXPECT_NEAR(std::cos(r), std::cos(a), 1e-9) << a;
+        }
+    }
+    for (double a : {inf, -inf, nan}) {
+        EXPECT_TRUE(std::isnan(localization::wrapDeg(a))) << a;
+        EXPECT_TRUE(std::isnan(localization::wrapPi(a))) << a;
+    }
+}

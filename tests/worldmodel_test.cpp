@@ -21,9 +21,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -463,6 +465,100 @@ TEST_F(WorldModelTest, BadFlagReadingsKeepThePreviousPose)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_FLOAT_EQ(wm().getVisionTrans().R()(i, j), before.R()(i, j));
+}
+
+// A reading with a huge or non-finite number in any of its three fields, of
+// a flag, the ball or a player, is refused alone: the update returns at once
+// (an angle of 1e12 degrees used to keep the angle normalisation busy for
+// ever), every estimate stays finite, and the next clean frames are taken
+// in as if it had not come.
+TEST_F(WorldModelTest, ReadingsThatCanNotBeRealAreRefusedAndTheCycleGoesOn)
+{
+    const Vector3f camPos(-3, 1, 0.5f);
+    const TransMatrixf cam = synthetic::cameraPose(camPos, 30, 10);
+    const Vector3f ball(-1.0f, 1.5f, 0.042f), mate(-2.0f, -1.0f, 0.5f);
+    const char* const values[] = {"1e12", "1e30", "-3.85e10", "3e38", "1e39", "-1e300", "inf", "-inf", "nan"};
+    const struct
+    {
+        const char* name; // as the server names it
+        Vector3f pol;     // its true reading
+    } objects[] = {
+        {"G1R", synthetic::polarOf(cam, Vision::getFlagGlobalPos(Vision::G1R))},
+        {"B", synthetic::polarOf(cam, ball)},
+        {"head", synthetic::polarOf(cam, mate)},
+    };
+    auto clean = [&](float now) {
+        synthetic::Message m = at(now);
+        seeFlags(m, cam, fourFlags);
+        seeBall(m, cam, ball);
+        m.players = playerText("Pelk", 2, cam, mate);
+        return m;
+    };
+    int cases = 0;
+    for (const auto& o : objects) {
+        for (int field = 0; field < 3; ++field) {
+            for (const char* value : values) {
+                std::ostringstream what;
+                what << o.name << " field " << field << " = " << value;
+                SCOPED_TRACE(what.str());
+                ++cases;
+                wm().reset();
+                ASSERT_TRUE(feed(clean(3.00f)));
+                // the hostile frame: the three flags that remain, the ball and
+                // the player, one of them with the bad field
+                std::string pol = "(pol";
+                for (int k = 0; k < 3; ++k) {
+                    char num[32];
+                    std::snprintf(num, sizeof num, " %.4f", o.pol[k]);
+                    pol += k == field ? std::string(" ") + value : std::string(num);
+                }
+                pol += ")";
+                synthetic::Message bad = at(3.02f);
+                seeFlags(bad, cam, {Vision::G2R, Vision::F1L, Vision::F2L});
+                std::string hostile = std::string("(") + o.name + " " + pol + ")";
+                if (std::string(o.name) == "head") {
+                    hostile = "(P (team Pelk) (id 2) (head " + pol + "))";
+                } else {
+                    bad.players = playerText("Pelk", 2, cam, mate);
+                }
+                if (std::string(o.name) != "B")
+                    seeBall(bad, cam, ball);
+                if (std::string(o.name) != "G1R")
+                    seeFlags(bad, cam, {Vision::G1R});
+                bad.players += " " + hostile;
+                ::testing::internal::CaptureStderr();
+                EXPECT_TRUE(feed(bad));
+                const std::string err = ::testing::internal::GetCapturedStderr();
+                const Vision& seen = *wm().lastPerception().vision();
+                if (std::string(o.name) == "G1R")
+                    EXPECT_FALSE(seen.isSeen(Vision::G1R));
+                else if (std::string(o.name) == "B")
+                    EXPECT_FALSE(seen.isSeen(Vision::BALL));
+                else
+                    EXPECT_TRUE(seen.ourPolMap().empty());
+                // a finite number that can't be a reading is said in one line
+                // (one that is not a number at all is malformed, as before)
+                const double v = std::strtod(value, nullptr);
+                if (std::isfinite(v) && std::fabs(v) <= 3.4e38) {
+                    EXPECT_EQ(err.rfind("Vision refuses a reading of ", 0), 0u) << err;
+                    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+                }
+                for (float now : {3.04f, 3.06f}) {
+                    EXPECT_TRUE(feed(clean(now)));
+                    EXPECT_TRUE(finite(wm().getVisionTrans()));
+                    EXPECT_TRUE(finite(wm().getBallGlobalPos()));
+                    EXPECT_TRUE(std::isfinite(wm().getMyFaceDirection()));
+                    for (const auto& p : wm().getOurGlobalPos())
+                        EXPECT_TRUE(finite(p.second));
+                }
+                expectNearPos(wm().getMyGlobalPos(), camPos, 0.05f);
+                expectNearPos(wm().getBallGlobalPos(), ball, 0.1f);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 81);
 }
 
 TEST_F(WorldModelTest, AStandingRobotDoesNotMoveWithoutFlags)

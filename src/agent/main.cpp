@@ -2,7 +2,9 @@
 // starts the team player and runs its threads until the server closes the
 // link.
 //
-// Exit status: 0 after a normal end and after --help; 1 when the formation
+// Exit status: 0 after a normal end (the server closed the link, the
+// replayed log ended) and after --help; 1 when the server's messages end in
+// a fault (an empty frame, an empty line in a replayed log), when the formation
 // or the robot model (scene files under /usr/local/share/rcssserver3d/)
 // can't be used or the start-up with the server fails;
 // 2 when the command line can't be used. Any other failure that reaches this
@@ -30,6 +32,7 @@ int main(int argc, char* argv[])
         }
         player.runMultiThreads();
         player.done();
+        return player.exitStatus();
     } catch (const ClassException<configuration::Formation>& e) {
         std::cerr << "ClassException<configuration::Formation>" << e.what() << std::endl;
         return 1;

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <sstream>
 
-CommUnit::CommUnit() {}
+CommUnit::CommUnit() : mEnding(NOT_ENDED), mLogLine(0) {}
 
 CommUnit::~CommUnit()
 {
@@ -28,17 +28,54 @@ void CommUnit::disconnect()
 {
     mNetSS.reset(); // the socket stream goes before another one can be made
     mIFSS.reset();
+    mEnding = NOT_ENDED;
+    mLogLine = 0;
 }
 
 CommUnit& CommUnit::operator>>(std::string& msg)
 {
+    mEnding = NOT_ENDED;
     if (mNetSS) {
         *mNetSS >> msg;
+        if (msg.empty())
+            mEnding = mNetSS->linkEnded() ? LINK_CLOSED : EMPTY_FRAME;
     } else if (mIFSS) {
         msg.clear();
-        std::getline(*mIFSS, msg);
+        if (!std::getline(*mIFSS, msg)) {
+            mEnding = LOG_ENDED;
+        } else {
+            ++mLogLine;
+            // an empty last line is only the file's end written twice
+            if (msg.empty())
+                mEnding = mIFSS->peek() == std::char_traits<char>::eof() ? LOG_ENDED : BLANK_LINE;
+        }
     }
     return *this;
+}
+
+std::string CommUnit::endingText(bool* fault) const
+{
+    bool isFault = false;
+    std::string text;
+    switch (mEnding) {
+    case EMPTY_FRAME:
+        isFault = true;
+        text = "the server sent an empty message";
+        break;
+    case LOG_ENDED:
+        text = "the replayed log has ended";
+        break;
+    case BLANK_LINE:
+        isFault = true;
+        text = "line " + std::to_string(mLogLine) + " of the replayed log is empty";
+        break;
+    default:
+        text = "the server closed the link";
+        break;
+    }
+    if (fault != nullptr)
+        *fault = isFault;
+    return text;
 }
 
 CommUnit& CommUnit::operator<<(const std::string& msg)

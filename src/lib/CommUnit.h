@@ -35,6 +35,23 @@ public:
     /// Closes the link or the log.
     void disconnect();
 
+    /// Why the last >> gave an empty message.
+    enum Ending
+    {
+        NOT_ENDED,   ///< it gave a message, or its receive failed with an error
+        LINK_CLOSED, ///< the server closed the link
+        EMPTY_FRAME, ///< the server sent a frame of length 0
+        LOG_ENDED,   ///< the replayed log has no more lines
+        BLANK_LINE   ///< the replayed log has an empty line (its number: logLine())
+    };
+    Ending ending() const { return mEnding; }
+    /// The number of lines read from the replayed log (1: the first line).
+    unsigned long logLine() const { return mLogLine; }
+    /// The ending in words, e.g. "the server closed the link"; @p fault
+    /// (when given) tells whether it is a fault rather than the link's or
+    /// the log's normal end.
+    std::string endingText(bool* fault = nullptr) const;
+
     /// One message: a frame's payload, or the next line of the log; empty
     /// when the link or log has ended. Receive errors throw
     /// ClassException<net::Socket>.
@@ -65,6 +82,10 @@ private:
     std::unique_ptr<net::PrefixedSocketStream<net::TCPSocket>> mNetSS;
     /// the message log being replayed; null when not replaying
     std::unique_ptr<std::ifstream> mIFSS;
+    /// why the last receive gave an empty message
+    Ending mEnding;
+    /// lines read from the log being replayed
+    unsigned long mLogLine;
 };
 
 #endif // LORVANE_COMM_UNIT_H

@@ -1,6 +1,7 @@
 #include "configuration/Formation.h"
 
 #include "ClassException.h"
+#include "SoccerDefines.h"
 #include "core/WorldModel.h"
 #include "parser/SexpHolder.h"
 #include "parser/SexpParser.h"
@@ -26,6 +27,9 @@ namespace {
 // A formation file larger than this is refused rather than parsed (ours is
 // some 2 kB; the parser would take minutes over a file of 100 MB).
 const std::streamoff MAX_FILE_SIZE = 1024 * 1024;
+
+// How far (m) a place of the file may lie outside the field's lines.
+const float off_field_margin = 3.0f;
 
 // Writes the numbered marker and throws the formation error.
 [[noreturn]] void fail(int marker, const std::string& message)
@@ -226,6 +230,34 @@ Formation::FormationData Formation::parseFormationData(const sexp_t* sexp) const
     }
     if (!finite) {
         fail(4, " a number in the formation file is not finite.");
+    }
+    // Beam spots, positions and the bounds of the positions lie on the field,
+    // up to a margin; a beam turns the robot by at most one turn either way.
+    const struct
+    {
+        const char* key;
+        float x, y;
+    } spots[] = {{"beforeKickOffBeam", data.beforeKickOffBeam.x(), data.beforeKickOffBeam.y()},
+                 {"ourGoalBeam", data.ourGoalBeam.x(), data.ourGoalBeam.y()},
+                 {"oppGoalBeam", data.oppGoalBeam.x(), data.oppGoalBeam.y()},
+                 {"oppGoalKick", data.oppGoalKick.x(), data.oppGoalKick.y()},
+                 {"home", data.homePos.x(), data.homePos.y()},
+                 {"attack", data.attackPos.x(), data.attackPos.y()},
+                 {"defend", data.defendPos.x(), data.defendPos.y()},
+                 {"xRange", data.xRange.x(), 0.0f},
+                 {"xRange", data.xRange.y(), 0.0f},
+                 {"yRange", 0.0f, data.yRange.x()},
+                 {"yRange", 0.0f, data.yRange.y()}};
+    for (const auto& s : spots) {
+        if (std::fabs(s.x) > serversetting::half_field_length + off_field_margin ||
+            std::fabs(s.y) > serversetting::half_field_width + off_field_margin) {
+            fail(4, std::string(" a place in the formation file is not on the field: ") + s.key + ".");
+        }
+    }
+    for (const Vector3f* beam : {&data.beforeKickOffBeam, &data.ourGoalBeam, &data.oppGoalBeam}) {
+        if (std::fabs(beam->z()) > 360.0f) {
+            fail(4, " a beam direction in the formation file is more than one turn.");
+        }
     }
     data.type = getPlayerTypeByStr(typeText);
     return data;

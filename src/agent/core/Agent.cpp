@@ -14,7 +14,7 @@
 
 namespace core {
 
-Agent::Agent() : mSenseCount(0), mIsAlive(false), mSendFailed(false) {}
+Agent::Agent() : mSenseCount(0), mIsAlive(false), mSendFailed(false), mExitStatus(0) {}
 
 Agent::~Agent()
 {
@@ -147,6 +147,14 @@ void Agent::senseThread()
             continue;
         }
         if (!p) {
+            // the closed link and the end of a replay are the normal ends;
+            // any other end is said, and the program's status tells it
+            bool fault = false;
+            const std::string why = CommUnit::GetSingleton().endingText(&fault);
+            if (fault) {
+                std::cerr << "[Sense Thread] " << why << ": the agent stops" << std::endl;
+                mExitStatus.store(1);
+            }
             break;
         }
         {

@@ -57,6 +57,9 @@ public:
 
     bool isAlive() const { return mIsAlive.load(); }
 
+    /** The program's exit status after the run: 0, or 1 when the server's messages ended in a fault. */
+    int exitStatus() const { return mExitStatus.load(); }
+
     /** The message-log path: "logs/" + team + "-" + unum + "/" + host + ".log". */
     static std::string messageLogPath(const std::string& team, unsigned int unum, const std::string& host);
 
@@ -102,6 +105,7 @@ private:
     std::atomic<bool> mIsAlive;
     std::ofstream mSenseLog;
     bool mSendFailed;
+    std::atomic<int> mExitStatus;
 };
 
 } // namespace core

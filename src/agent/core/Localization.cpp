@@ -303,27 +303,42 @@ bool fitPose(const math::Vector3f* P, const math::Vector3f* l, int count, math::
 
 // ---- a level frame on the ground from the flags ------------------------------------
 
-namespace {
-
-const double DEG = 3.14159265358979323846 / 180.0;
+// Far outside one turn the remainder is taken first (exact in floating
+// point), so that the steps below run a few times at most: stepping by one turn
+// alone never ends once a turn is below the spacing of the numbers near a.
+// A value that is not finite has no direction and gives NaN, which the
+// callers' finiteness checks refuse.
 
 double wrapPi(double a)
 {
-    while (a > 3.14159265358979323846)
-        a -= 2 * 3.14159265358979323846;
-    while (a < -3.14159265358979323846)
-        a += 2 * 3.14159265358979323846;
+    const double pi = 3.14159265358979323846;
+    if (!std::isfinite(a))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (std::fabs(a) > 100 * pi)
+        a = std::fmod(a, 2 * pi);
+    while (a > pi)
+        a -= 2 * pi;
+    while (a < -pi)
+        a += 2 * pi;
     return a;
 }
 
 double wrapDeg(double a)
 {
+    if (!std::isfinite(a))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (std::fabs(a) > 36000.0)
+        a = std::fmod(a, 360.0);
     while (a > 180.0)
         a -= 360.0;
     while (a < -180.0)
         a += 360.0;
     return a;
 }
+
+namespace {
+
+const double DEG = 3.14159265358979323846 / 180.0;
 
 /// a rigid transform in double: rows n, o, a and origin p
 struct Frame

@@ -33,6 +33,11 @@ bool isOnField(const math::Vector3f& p);
 /** All three components are finite. */
 bool isFinite(const math::Vector3f& p);
 
+/** An angle in radians wrapped into [-pi, pi] at once for any finite input; NaN when it is not finite. */
+double wrapPi(double a);
+/** An angle in degrees wrapped into [-180, 180] at once for any finite input; NaN when it is not finite. */
+double wrapDeg(double a);
+
 /**
  * A camera @p z metres above the ground can belong to a robot whose posture
  * puts the camera @p standing metres above its sole: from a little under the

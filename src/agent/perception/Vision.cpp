@@ -130,13 +130,30 @@ bool readThree(const sexp_t* node, math::Vector3f& v)
     return true;
 }
 
-/// (pol D H V)
-bool readPolar(const sexp_t* node, math::Vector3f& pol)
+/// Whether a polar reading can come from the camera: a distance on or near
+/// the field (its diagonal is 25 m) and angles within one turn (horizontal)
+/// or a half turn (vertical), with room for the sensor's noise.
+bool isPossibleReading(const math::Vector3f& pol)
+{
+    return pol[0] >= 0.0f && pol[0] <= 100.0f && std::fabs(pol[1]) <= 185.0f && std::fabs(pol[2]) <= 95.0f;
+}
+
+/// (pol D H V); a reading that can't be real is refused with a diagnostic
+bool readPolar(const sexp_t* node, const char* what, math::Vector3f& pol)
 {
     const char* name = headName(node);
     if (name == nullptr || std::strcmp(name, "pol") != 0)
         return false;
-    return readThree(node->list->next, pol);
+    math::Vector3f read;
+    if (!readThree(node->list->next, read))
+        return false;
+    if (!isPossibleReading(read)) {
+        diag() << "Vision refuses a reading of " << what << " that can not be real: (pol " << read[0] << " "
+               << read[1] << " " << read[2] << ")" << std::endl;
+        return false;
+    }
+    pol = read;
+    return true;
 }
 
 } // namespace
@@ -185,7 +202,7 @@ bool Vision::update(const sexp_t* node)
         }
         default: {
             math::Vector3f v;
-            if (readPolar(afterName, v))
+            if (readPolar(afterName, name, v))
                 storeReading(it->second, v);
             break;
         }
@@ -231,7 +248,7 @@ void Vision::readPlayer(const sexp_t* afterName)
             return; // a head without a reading ends this player
 
         math::Vector3f v;
-        if (!readPolar(reading, v))
+        if (!readPolar(reading, "a player's head", v))
             continue;
         // the head reading is what the world model takes as the player's
         TTeamPolMap& side = ourTeam ? mOurPol : mOppPol;

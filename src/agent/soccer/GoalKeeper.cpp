@@ -5,7 +5,10 @@
 // noisy prediction does not start a dive. When both hold, the keeper dives
 // to the side where the ball crosses its tangent line; lying after a dive
 // with the ball still going in, it holds the dived posture on the side it
-// dived to.
+// dived to. isGoal() and calFallDirection() without an argument are a second,
+// simpler reading of the same save (the ball heading between the points
+// (-9, -1.05) and (-9, 1.05) and coming within my reach), which the behaviour
+// does not ask.
 //
 // Torso frame (core::WorldModel::getPosToBone): x to the right, y forward,
 // metres. Field frame as in Player.h. Think thread only.
@@ -38,6 +41,8 @@ core::WorldModel& wm()
     return core::WorldModel::GetSingleton();
 }
 
+/// a ball slower than this (m/s) has no direction to vote on
+const float min_ball_speed = 0.01f;
 /// the ball's radius (m)
 const float ball_radius = 0.042f;
 /// foot length of the Nao (m), used while no robot model is loaded
@@ -103,6 +108,9 @@ void Player::resetGoalKeeperForTest()
     mCrossMeTime = 0.0f;
     std::fill(mBallInVotes, mBallInVotes + 5, false);
     std::fill(mCrossMeVotes, mCrossMeVotes + 5, false);
+    mGoalTime = 0.0f;
+    std::fill(mGoalVotes, mGoalVotes + 5, false);
+    ballPredictedPos = Vector3f(0.0f, 0.0f, 0.0f);
     mDiveDir = task::UNKNOWN;
 }
 
@@ -150,6 +158,47 @@ task::Direction Player::calFallDirection(int n)
     if (!ballLine.calIntersection(tangent, cross))
         return task::UNKNOWN;
     const float x = wm().getPosToBone(Vector3f(cross.x(), cross.y(), ball_radius)).x();
+    if (x < -fall_bias)
+        return task::LEFT;
+    if (x > fall_bias)
+        return task::RIGHT;
+    return task::UNKNOWN;
+}
+
+bool Player::isGoal()
+{
+    // the band that the save's reach adds 0.03 m to
+    const float band = keeperReach() - 0.03f;
+    const float now = wm().getSimTime();
+    if (std::fabs(now - mGoalTime) > 0.001f) {
+        ballPredictedPos = predictedBall(keep_goal_steps);
+        const Vector2f ball = wm().getBallGlobalPos2D();
+        const Vector2f vel = wm().getBallGlobalVel().xy();
+        bool vote = false;
+        if (vel.length() > min_ball_speed) {
+            const math::AngDeg upper = (Vector2f(-9.0f, 1.05f) - ball).angle();
+            const math::AngDeg lower = (Vector2f(-9.0f, -1.05f) - ball).angle();
+            vote =
+                math::isAngInInterval(vel.angle(), upper, lower) && wm().getPosToBone(ballPredictedPos).y() < band;
+        }
+        pushVote(mGoalVotes, mGoalTime, now, vote);
+        mGoalTime = now;
+    }
+    return wm().getBallPosToBone().y() > band + 0.03f && majority(mGoalVotes);
+}
+
+task::Direction Player::calFallDirection()
+{
+    if (!isGoal())
+        return task::UNKNOWN;
+    const float band = keeperReach() - 0.03f;
+    const Vector3f now = wm().getBallPosToBone();
+    const Vector3f then = wm().getPosToBone(ballPredictedPos);
+    const float dy = then.y() - now.y();
+    // a prediction level with the ball's present forward distance has no crossing
+    if (!(std::fabs(dy) > 1e-4f))
+        return task::UNKNOWN;
+    const float x = now.x() + (band - now.y()) * (then.x() - now.x()) / dy;
     if (x < -fall_bias)
         return task::LEFT;
     if (x > fall_bias)

@@ -4,6 +4,7 @@
 #include "action/InitAction.h"
 #include "action/JointAction.h"
 #include "action/Say.h"
+#include "CommUnit.h"
 #include "configuration/Configuration.h"
 #include "controller/FixedAngleTrace.h"
 #include "core/WorldModel.h"
@@ -42,7 +43,7 @@ bool Player::init()
 bool Player::startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who, const char* stage)
 {
     if (!p) {
-        std::cerr << who << " the server closed the link " << stage << std::endl;
+        std::cerr << who << " " << CommUnit::GetSingleton().endingText() << " " << stage << std::endl;
         return false;
     }
     if (!core::WorldModel::GetSingleton().update(p)) {

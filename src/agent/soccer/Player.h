@@ -91,9 +91,10 @@ public:
     FormationType chooseFormation() const;
 
     /**
-     * Takes in one message of the start-up; false, with "@p who the server
-     * closed the link @p stage" or the refusal on standard error, when the
-     * link has closed or the world model refuses the message.
+     * Takes in one message of the start-up; false, with "@p who <why the
+     * messages ended> @p stage" (e.g. "the server closed the link") or the
+     * refusal on standard error, when no message came or the world model
+     * refuses it.
      */
     static bool startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who,
                                const char* stage);
@@ -180,6 +181,25 @@ public:
     task::Direction calFallDirection(int n);
     /** Half the foot length plus the ball radius plus 0.03 m: the band in front of me that I reach. */
     static float keeperReach();
+    /**
+     * Another reading of the same save, which the behaviour does not ask:
+     * more than 2 of the last 5 cycles saw the ball heading between the
+     * points (-9, -1.05) and (-9, 1.05) and predicted it keep_goal_steps
+     * ahead nearer than half the foot length plus the ball radius in front
+     * of me, and the ball is now further than keeperReach() in front of me.
+     * Votes once per simulation cycle and keeps the prediction of the newest
+     * vote in ballPredictedPos (field frame).
+     */
+    bool isGoal();
+    /**
+     * With isGoal(): the side at which the line from the ball to its
+     * predicted position (torso frame) crosses the forward distance of half
+     * the foot length plus the ball radius, further than fall_bias from my
+     * facing line; UNKNOWN otherwise.
+     */
+    task::Direction calFallDirection();
+    /** The ball's position keep_goal_steps ahead, as the newest vote of isGoal() predicted it. */
+    const math::Vector3f& getBallPredictedPos() const { return ballPredictedPos; }
     /** The side the last dive went to (UNKNOWN: none since the keeper last stood). */
     task::Direction lastDiveDirection() const { return mDiveDir; }
     /** Tests only: forget the save's vote histories and the last dive. */
@@ -234,6 +254,8 @@ private:
     bool mBallInVotes[5];
     float mCrossMeTime;
     bool mCrossMeVotes[5];
+    float mGoalTime;
+    bool mGoalVotes[5];
     // the side of the dive under way or just made; the hold keeps to it
     task::Direction mDiveDir;
 

@@ -8,9 +8,12 @@
 
 #include "action/Actions.h"
 #include "controller/FixedAngleTrace.h"
+#include "configuration/Configuration.h"
+#include "core/LateNotice.h"
 #include "core/WorldModel.h"
 
 #include <iostream>
+#include <sstream>
 
 namespace soccer {
 
@@ -29,7 +32,19 @@ core::WorldModel& wm()
 
 } // namespace
 
+const std::chrono::milliseconds TeamPlayer::unum_wait_notice_delay(3000);
+
 TeamPlayer::TeamPlayer() : mIsPassing(false), mAllAttack(false) {}
+
+std::string TeamPlayer::unumWaitNotice()
+{
+    const configuration::Options& opt = configuration::Configuration::GetSingleton().options();
+    std::ostringstream line;
+    line << "TeamPlayer::init() uniform number " << opt.arg<unsigned int>("unum") << " of team "
+         << opt.arg<std::string>("teamname") << " was asked for, and the server has not given it after "
+         << unum_wait_notice_delay.count() / 1000.0 << " s; still waiting";
+    return line.str();
+}
 
 TeamPlayer::~TeamPlayer() {}
 
@@ -38,6 +53,9 @@ bool TeamPlayer::init()
     if (!Player::init())
         return false;
     // one server message at a time until the server has given us a number
+    // (a number that another player of the team has is refused, and the
+    // server then never gives one: that wait is said once, not ended)
+    const core::LateNotice unumWait(unumWaitNotice(), unum_wait_notice_delay);
     do {
         if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came"))
             return false;

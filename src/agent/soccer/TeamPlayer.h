@@ -17,6 +17,7 @@
 #include "core/WorldModel.h"
 #include "soccer/Player.h"
 
+#include <chrono>
 #include <string>
 
 namespace soccer {
@@ -44,6 +45,10 @@ public:
 
     /** Start-up: the player's handshake, the wait for a uniform number, one beam to the before-kick-off spot. */
     bool init() override;
+    /** How long the wait for a uniform number lasts before it is said on standard error. */
+    static const std::chrono::milliseconds unum_wait_notice_delay;
+    /** The line that says the wait: the number and team asked for. */
+    static std::string unumWaitNotice();
 
     /** The behaviour that play-on runs for a role, and its name. */
     static TBehaviour roleBehaviour(PlayerType type);

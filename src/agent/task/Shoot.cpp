@@ -95,7 +95,15 @@ int Shoot::readTable(std::istream& is, const std::string& source, std::map<float
         char rest;
         const int n = std::sscanf(line, "%f %f %f %c", &key, &x, &y, &rest);
         if (n == 3) {
-            table[key] = Vector2f(x, y).length();
+            // "nan", "inf" and numbers beyond the float range read as numbers
+            // too; a NaN key would even stand for every key of the table
+            const float dist = Vector2f(x, y).length();
+            if (!std::isfinite(key) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(dist)) {
+                std::cerr << "Shoot: " << source << ":" << recordLine
+                          << ": a number that is not finite, line skipped" << std::endl;
+                continue;
+            }
+            table[key] = dist;
             ++stored;
         } else if (line[0] != '\0') {
             std::cerr << "Shoot: " << source << ":" << recordLine << ": not three numbers, line skipped"

@@ -26,7 +26,7 @@ unsigned short checkedPort(int port)
 template <class SOCKET>
 SocketStream<SOCKET>::SocketStream(const std::string& host, int port)
     : SOCKET(host, checkedPort(port)), mRecvBuf(new char[default_recv_buffer_size + 1]()),
-      mRecvBufSize(default_recv_buffer_size), mRecvdLen(0)
+      mRecvBufSize(default_recv_buffer_size), mRecvdLen(0), mLinkEnded(false)
 {}
 
 template <class SOCKET>
@@ -91,8 +91,10 @@ bool SocketStream<SOCKET>::isFixedLengthDataAvailable(unsigned n)
     while (mRecvdLen < n) {
         // may bring in the start of the following frame as well
         const int got = SOCKET::recv(mRecvBuf.get() + mRecvdLen, static_cast<int>(mRecvBufSize - mRecvdLen));
-        if (got <= 0)
+        if (got <= 0) {
+            mLinkEnded = true;
             return false;
+        }
         mRecvdLen += static_cast<uint32_t>(got);
     }
     return true;

@@ -36,6 +36,9 @@ public:
 
     /// capacity of the receive buffer (grows with the longest frame seen)
     uint32_t recvBufferSize() const { return mRecvBufSize; }
+    /// true once a receive has found the link closed (or failed): an empty
+    /// message after that is the end of the link, not a frame of length 0
+    bool linkEnded() const { return mLinkEnded; }
 
 protected:
     /// appends text to the frame being assembled
@@ -58,6 +61,8 @@ protected:
     uint32_t mRecvBufSize;
     /// number of bytes held at the start of mRecvBuf
     uint32_t mRecvdLen;
+    /// a receive found the link closed
+    bool mLinkEnded;
 };
 
 /**
