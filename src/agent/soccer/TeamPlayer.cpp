@@ -37,9 +37,11 @@ bool TeamPlayer::init()
 {
     if (!Player::init())
         return false;
-    // one server message at a time until the server has given us a number
+    // one server message at a time until the server has given us a number;
+    // taken in with the command sent last, as the think cycle does, so that
+    // the start pose's joint speeds are worked out from the joints read
     do {
-        if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came"))
+        if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came", getLastAction()))
             return false;
     } while (wm().getMyUnum() == 0);
     perform(beamAndInit(myFormation().beforeKickOffBeam));
