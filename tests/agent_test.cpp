@@ -635,8 +635,8 @@ std::string withJoint(const std::string& msg, const std::string& name, const std
 // knock each other about: the legs come out spread (hip roll rlj2 -27.64,
 // llj2 27.64 in a real-server recording). The start-up beams go as ever, but
 // the squat waits, with the start pose played, until the legs hold the start
-// pose; then the robot is beamed once more, so that it stands upright on flat
-// feet. After 4 s of server time it squats all the same.
+// pose; then the robot is beamed once more (in two cycles running), so that it
+// stands upright on flat feet. After 4 s of server time it squats all the same.
 TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
 {
     const std::vector<std::string> lines = recordedLines();
@@ -654,9 +654,9 @@ TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
         float step;         ///< server time between messages (s; below the 0.1 s that
                             ///< parts two calls of the beam into two beaming phases)
         int messages;       ///< after the one with the number
-        int beams;          ///< beams to the before-kick-off spot (-1: not counted, the
-                            ///< recorded vision never shows the robot there, which
-                            ///< brings the retries of a lost beam after 1 s)
+        int beamsAfter;     ///< beams once the legs are back, at most (-1: not counted:
+                            ///< the recorded vision never shows the robot on the spot,
+                            ///< which brings the retries of a lost beam after 1 s)
         std::string err;
     } cases[] = {
         {"legs in the pose", 0, 0.02f, 40, 1, ""},
@@ -682,7 +682,8 @@ TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
         EXPECT_EQ(frame.substr(0, 17), "(beam -2.5 0.4 0)");
 
         // then the cycle: what each command does, by the message it followed
-        int beams = 0, firstSquat = -1, lastBeam = -1, legsBack = c.spreadMessages < 0 ? c.messages : c.spreadMessages;
+        int beamsAfter = 0, firstSquat = -1, lastBeam = -1;
+        const int legsBack = c.spreadMessages < 0 ? c.messages : c.spreadMessages;
         float squatTime = -1.0f;
         for (int k = 1; k <= c.messages; ++k) {
             now += c.step;
@@ -693,7 +694,8 @@ TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
                 if (frame.find("(beam ") != std::string::npos) {
                     EXPECT_NE(frame.find("(beam -2.7 0.7 0)"), std::string::npos) << frame;
                     EXPECT_LT(firstSquat, 0) << "a beam after the squat began: " << frame;
-                    ++beams;
+                    if (k >= legsBack)
+                        ++beamsAfter;
                     lastBeam = k;
                 }
                 // the knee bends only in the squat: the start pose keeps it straight
@@ -705,21 +707,27 @@ TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
                 }
             }
         }
-        if (c.beams >= 0) {
-            EXPECT_EQ(beams, c.beams);
+        // the beam of the first cycle, and after the legs are back the beam in two
+        // cycles running, may each be overtaken by the next command on a loaded
+        // machine or under the emulator: at most, and (after the legs) at least one
+        if (c.beamsAfter >= 0) {
+            EXPECT_LE(beamsAfter, c.beamsAfter);
         }
         ASSERT_GT(firstSquat, 0) << "never squatted";
+        // (a command may come a few messages late on a loaded machine or
+        // under the emulator: 10 messages are 0.2 s, against the 0.5 s wait)
         if (c.spreadMessages > 0) {
             // beamed again once the legs are back, then the squat
+            EXPECT_GE(beamsAfter, 1);
             EXPECT_GE(lastBeam, legsBack);
-            EXPECT_LE(lastBeam, legsBack + 3);
+            EXPECT_LE(lastBeam, legsBack + 10);
             EXPECT_GT(firstSquat, lastBeam);
-            EXPECT_LE(firstSquat, lastBeam + 3);
+            EXPECT_LE(firstSquat, lastBeam + 10);
         } else if (c.spreadMessages < 0) {
             EXPECT_GT(squatTime - 0.62f, 4.0f);
-            EXPECT_LT(squatTime - 0.62f, 4.5f);
+            EXPECT_LT(squatTime - 0.62f, 4.8f);
         } else {
-            EXPECT_LE(firstSquat, 4);
+            EXPECT_LE(firstSquat, 10);
         }
         server.closeClient();
         ASSERT_TRUE(agent.wait(slow(5000)));

@@ -265,10 +265,12 @@ private:
     // the start-up's wait for the legs in the start pose (see beamAndInit):
     // they have held it since joining, or the wait has run out; the wait has
     // been reported; the last beam was sent with the legs out of the pose;
-    // the server time of the first beamAndInit (-1: none yet)
+    // the beams still to send once they hold it; the server time of the
+    // first beamAndInit (-1: none yet)
     bool mStartPoseHeld;
     bool mStartPoseAwaited;
     bool mBeamedOutOfPose;
+    int mStartPoseBeams;
     float mStartPoseSince;
 
     enum StartPose

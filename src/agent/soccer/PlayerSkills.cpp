@@ -229,13 +229,19 @@ Player::TActionPtr Player::beamAndInit(const Vector3f& beamPos)
             return acts;
         case START_POSE_HELD:
             // the last beam set the torso upright over legs out of the pose:
-            // now that they hold it, once more, so that the feet stand flat
-            again = beamedHere && mBeamedOutOfPose;
-            beam = again;
+            // now that they hold it, once more, so that the feet stand flat;
+            // in two cycles running, as a command that the next one
+            // overtakes before it is sent is lost
+            if (beamedHere && mBeamedOutOfPose)
+                mStartPoseBeams = 2;
             break;
         case START_POSE_GIVEN_UP:
             break;
         }
+    }
+    if (!beam && beamedHere && mStartPoseBeams > 0) {
+        --mStartPoseBeams;
+        beam = again = true;
     }
     if (!beam) {
         acts->add(engine.controlPreferThan("squat", "*"));
@@ -676,6 +682,7 @@ void Player::resetSkillMemoryForTest()
     mStartPoseHeld = false;
     mStartPoseAwaited = false;
     mBeamedOutOfPose = false;
+    mStartPoseBeams = 0;
     mStartPoseSince = -1.0f;
 }
 
