@@ -616,6 +616,126 @@ TEST(AgentProgram, RecordingWithoutLogFolderRunsOn)
               "can not open file logs/Tarvik-4/localhost.log for offclient logging\n");
 }
 
+namespace {
+
+/// A recorded message with the angle of joint @p name set to @p angle.
+std::string withJoint(const std::string& msg, const std::string& name, const std::string& angle)
+{
+    const std::string key = "(HJ (n " + name + ") (ax ";
+    const std::string::size_type at = msg.find(key);
+    if (at == std::string::npos)
+        return msg;
+    const std::string::size_type end = msg.find(')', at + key.size());
+    return msg.substr(0, at + key.size()) + angle + msg.substr(end);
+}
+
+} // namespace
+
+// Robots that join the server in the same moment are made at one spot and
+// knock each other about: the legs come out spread (hip roll rlj2 -27.64,
+// llj2 27.64 in a real-server recording). The start-up beams go as ever, but
+// the squat waits, with the start pose played, until the legs hold the start
+// pose; then the robot is beamed once more (in two cycles running), so that it
+// stands upright on flat feet. After 4 s of server time it squats all the same.
+TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
+{
+    const std::vector<std::string> lines = recordedLines();
+    const std::string numbered = replaceAll(lines[2], "(unum 1)", "(unum 4)");
+    const std::string spread = withJoint(withJoint(numbered, "rlj2", "-27.64"), "llj2", "27.64");
+    ASSERT_NE(spread, numbered);
+    const std::string waits = "[WARNING] the legs are out of the start pose after joining (rlj2 27.64 degrees off): "
+                              "the squat waits until they are in it\n";
+    const std::string givenUp = "[WARNING] the legs are still out of the start pose 4 s after joining (rlj2 27.64 "
+                                "degrees off): squatting all the same\n";
+    const struct
+    {
+        const char* what;
+        int spreadMessages; ///< from the one with the number on; -1: for good
+        float step;         ///< server time between messages (s; below the 0.1 s that
+                            ///< parts two calls of the beam into two beaming phases)
+        int messages;       ///< after the one with the number
+        int beamsAfter;     ///< beams once the legs are back, at most (-1: not counted:
+                            ///< the recorded vision never shows the robot on the spot,
+                            ///< which brings the retries of a lost beam after 1 s)
+        std::string err;
+    } cases[] = {
+        {"legs in the pose", 0, 0.02f, 40, 1, ""},
+        {"legs back after 0.5 s", 25, 0.02f, 60, 2, waits},
+        {"legs spread for good", -1, 0.06f, 80, -1, waits + givenUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        addKeyFrames(dir);
+        ScriptedServer server;
+        AgentProcess agent(playerArgs(server), dir.path());
+        ASSERT_TRUE(server.accept(slow(10000)));
+        std::string frame;
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        ASSERT_TRUE(server.sendFrame(lines[0]));
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        EXPECT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
+        float now = 0.62f;
+        ASSERT_TRUE(server.sendFrame(withTime(c.spreadMessages != 0 ? spread : numbered, now)));
+        // the beam to the formation spot at once, whatever the legs
+        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
+        EXPECT_EQ(frame.substr(0, 17), "(beam -2.5 0.4 0)");
+
+        // then the cycle: what each command does, by the message it followed
+        int beamsAfter = 0, firstSquat = -1, lastBeam = -1;
+        const int legsBack = c.spreadMessages < 0 ? c.messages : c.spreadMessages;
+        float squatTime = -1.0f;
+        for (int k = 1; k <= c.messages; ++k) {
+            now += c.step;
+            ASSERT_TRUE(server.sendFrame(withTime(k < legsBack ? spread : numbered, now)));
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(20);
+            while (server.recvFrame(frame, std::max(1, e2e::msSince(Clock::now(), until)))) {
+                EXPECT_TRUE(isPlayerCommand(frame)) << frame;
+                if (frame.find("(beam ") != std::string::npos) {
+                    EXPECT_NE(frame.find("(beam -2.7 0.7 0)"), std::string::npos) << frame;
+                    EXPECT_LT(firstSquat, 0) << "a beam after the squat began: " << frame;
+                    if (k >= legsBack)
+                        ++beamsAfter;
+                    lastBeam = k;
+                }
+                // the knee bends only in the squat: the start pose keeps it straight
+                const std::string::size_type knee = frame.rfind("(rle4 ");
+                ASSERT_NE(knee, std::string::npos) << frame;
+                if (std::stof(frame.substr(knee + 6)) < -0.5f && firstSquat < 0) {
+                    firstSquat = k;
+                    squatTime = now;
+                }
+            }
+        }
+        // the beam of the first cycle, and after the legs are back the beam in two
+        // cycles running, may each be overtaken by the next command on a loaded
+        // machine or under the emulator: at most, and (after the legs) at least one
+        if (c.beamsAfter >= 0) {
+            EXPECT_LE(beamsAfter, c.beamsAfter);
+        }
+        ASSERT_GT(firstSquat, 0) << "never squatted";
+        // (a command may come a few messages late on a loaded machine or
+        // under the emulator: 10 messages are 0.2 s, against the 0.5 s wait)
+        if (c.spreadMessages > 0) {
+            // beamed again once the legs are back, then the squat
+            EXPECT_GE(beamsAfter, 1);
+            EXPECT_GE(lastBeam, legsBack);
+            EXPECT_LE(lastBeam, legsBack + 10);
+            EXPECT_GT(firstSquat, lastBeam);
+            EXPECT_LE(firstSquat, lastBeam + 10);
+        } else if (c.spreadMessages < 0) {
+            EXPECT_GT(squatTime - 0.62f, 4.0f);
+            EXPECT_LT(squatTime - 0.62f, 4.8f);
+        } else {
+            EXPECT_LE(firstSquat, 10);
+        }
+        server.closeClient();
+        ASSERT_TRUE(agent.wait(slow(5000)));
+        EXPECT_EQ(agent.status(), 0);
+        EXPECT_EQ(withoutStopReport(agent.err()), c.err);
+    }
+}
+
 // A start-up that can't finish ends with status 1 and says why in one line.
 TEST(AgentProgram, FailedStartUpSaysWhy)
 {

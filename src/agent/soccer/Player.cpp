@@ -20,7 +20,8 @@ Player::Player()
     : mTask(-1.0f, nullptr), ballPredictedPos(0.0f, 0.0f, 0.0f), mTestFormation(nullptr), mHasShot(false),
       mShotTime(0.0f), mShotMaxAng(0.0f), mShotPoint(0.0f, 0.0f), mShotBall(0.0f, 0.0f),
       mLastPassPoint(0.0f, 0.0f), mBeamSpot(0.0f, 0.0f, 0.0f), mBeamTime(-1.0f), mBeamCallTime(-1.0f),
-      mBeamRetries(0)
+      mBeamRetries(0), mStartPoseHeld(false), mStartPoseAwaited(false),
+      mBeamedOutOfPose(false), mStartPoseBeams(0), mStartPoseSince(-1.0f)
 {
     resetGoalKeeperForTest();
 }
@@ -40,13 +41,15 @@ bool Player::init()
     return true;
 }
 
-bool Player::startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who, const char* stage)
+bool Player::startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who, const char* stage,
+                            const boost::shared_ptr<const action::Action>& lastAction)
 {
     if (!p) {
         std::cerr << who << " " << CommUnit::GetSingleton().endingText() << " " << stage << std::endl;
         return false;
     }
-    if (!core::WorldModel::GetSingleton().update(p)) {
+    core::WorldModel& wm = core::WorldModel::GetSingleton();
+    if (!(lastAction ? wm.update(p, lastAction) : wm.update(p))) {
         std::cerr << who << " the server's message @ " << p->time().now() << " " << stage
                   << " is refused: its time is not newer than the last one's or can't be a clock" << std::endl;
         return false;

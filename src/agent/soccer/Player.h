@@ -71,6 +71,10 @@ public:
     static const float beam_phase_gap;
     /** A beam to the same spot is sent again at most this often in a phase (a lost beam). */
     static const int max_beam_retries;
+    /** The legs hold the start pose "init" when every leg joint is within this of it (degrees) ... */
+    static const float start_pose_leg_err;
+    /** ... and after joining the squat waits for that at most this long (s of server time). */
+    static const float start_pose_wait;
 
     Player();
     ~Player() override;
@@ -91,13 +95,16 @@ public:
     FormationType chooseFormation() const;
 
     /**
-     * Takes in one message of the start-up; false, with "@p who <why the
-     * messages ended> @p stage" (e.g. "the server closed the link") or the
-     * refusal on standard error, when no message came or the world model
-     * refuses it.
+     * Takes in one message of the start-up, with @p lastAction, the command
+     * sent last (none: the world model predicts nothing); false, with "@p who
+     * <why the messages ended> @p stage" (e.g. "the server closed the link")
+     * or the refusal on standard error, when no message came or the world
+     * model refuses it.
      */
     static bool startupMessage(const boost::shared_ptr<perception::Perception>& p, const char* who,
-                               const char* stage);
+                               const char* stage,
+                               const boost::shared_ptr<const action::Action>& lastAction =
+                                   boost::shared_ptr<const action::Action>());
 
     /** The head action: the head camera with vision, else the stored search speeds. */
     static TActionPtr headAction();
@@ -121,7 +128,11 @@ public:
     /**
      * Beams to (x, y, direction) and takes the start pose; only "squat" once
      * standing within 0.05 m of the spot or, after a beam there in this
-     * phase, within beam_retry_dist.
+     * phase, within beam_retry_dist. After joining, until the legs have
+     * first held the start pose (every leg joint within start_pose_leg_err,
+     * for at most start_pose_wait after the first call), the start pose is
+     * played instead of the squat; a beam sent while they did not is sent
+     * once more when they do.
      */
     TActionPtr beamAndInit(const math::Vector3f& beamPos);
     TActionPtr kickTo(const math::Vector2f& goal, bool maxForce, bool walkSlow);
@@ -273,6 +284,25 @@ private:
     float mBeamTime;
     float mBeamCallTime;
     int mBeamRetries;
+    // the start-up's wait for the legs in the start pose (see beamAndInit):
+    // they have held it since joining, or the wait has run out; the wait has
+    // been reported; the last beam was sent with the legs out of the pose;
+    // the beams still to send once they hold it; the server time of the
+    // first beamAndInit (-1: none yet)
+    bool mStartPoseHeld;
+    bool mStartPoseAwaited;
+    bool mBeamedOutOfPose;
+    int mStartPoseBeams;
+    float mStartPoseSince;
+
+    enum StartPose
+    {
+        START_POSE_AWAITED,
+        START_POSE_HELD,
+        START_POSE_GIVEN_UP
+    };
+    /** Where the start-up's wait for the legs in the start pose stands at server time @p now. */
+    StartPose startPose(float now);
 };
 
 } // namespace soccer

@@ -12,6 +12,7 @@
 #include "action/Actions.h"
 #include "action/BeamAction.h"
 #include "controller/FixedAngleTrace.h"
+#include "core/BodyNames.h"
 #include "core/WorldModel.h"
 #include "math/Vector.h"
 #include "perception/Hear.h"
@@ -23,8 +24,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace soccer {
 
@@ -40,6 +43,8 @@ const float Player::beam_retry_dist = 0.2f;
 const float Player::beam_settle_time = 1.0f;
 const float Player::beam_phase_gap = 0.1f;
 const int Player::max_beam_retries = 2;
+const float Player::start_pose_leg_err = 5.0f;
+const float Player::start_pose_wait = 4.0f;
 
 namespace {
 
@@ -58,6 +63,31 @@ Vector2f unit(const Vector2f& v)
     if (!(len > min_unit_length) || !std::isfinite(len))
         return Vector2f(0.0f, 0.0f);
     return v / len;
+}
+
+/// The leg joint farthest from its angle in the start pose "init" by the
+/// newest joint readings: its name and the difference (degrees). Joints that
+/// the pose does not hold are left out.
+std::pair<std::string, AngDeg> worstLegJointFromStartPose()
+{
+    static const char* const legs[] = {"rlj1", "rlj2", "rlj3", "rlj4", "rlj5", "rlj6",
+                                       "llj1", "llj2", "llj3", "llj4", "llj5", "llj6"};
+    const controller::FixedAngleTrace::TPoseMap& poses = controller::FixedAngleTrace::GetSingleton().poseMap();
+    const controller::FixedAngleTrace::TPoseMap::const_iterator pose = poses.find("init");
+    std::pair<std::string, AngDeg> worst("", 0.0f);
+    if (pose == poses.end())
+        return worst;
+    const perception::JointPerception& present = wm().lastPerception().joints();
+    for (const char* name : legs) {
+        const int id = core::BodyNames::findSensorIdByName(core::BodyNames::current().jointSensors, name);
+        if (id < 0 || pose->second.jointMap().count(static_cast<unsigned int>(id)) == 0)
+            continue;
+        const AngDeg diff = std::fabs(math::calClipAng(present.jointAng(static_cast<unsigned int>(id)),
+                                                       pose->second.jointAng(static_cast<unsigned int>(id))));
+        if (diff > worst.second)
+            worst = std::make_pair(std::string(name), diff);
+    }
+    return worst;
 }
 
 bool isFinite(const Vector2f& v)
@@ -192,24 +222,79 @@ Player::TActionPtr Player::beamAndInit(const Vector3f& beamPos)
     // after a beam to this spot, only a robot clearly away from it (moved by
     // someone else) is beamed again, and not before the estimate has caught up.
     const float now = wm().getSimTime();
+    if (mStartPoseSince < 0.0f)
+        mStartPoseSince = now;
     if (now - mBeamCallTime > beam_phase_gap)
         mBeamTime = -1.0f; // a new beaming phase: nothing beamed yet
     mBeamCallTime = now;
     const bool beamedHere = mBeamTime >= 0.0f && (mBeamSpot - beamPos).length() < 0.001f;
     const float dist = (wm().getMyGlobalPos2D() - beamPos.xy()).length();
-    const bool beam = beamedHere ? dist > beam_retry_dist && now - mBeamTime > beam_settle_time &&
-                                       mBeamRetries < max_beam_retries
-                                 : !(dist < 0.05f);
+    bool beam = beamedHere ? dist > beam_retry_dist && now - mBeamTime > beam_settle_time &&
+                                 mBeamRetries < max_beam_retries
+                           : !(dist < 0.05f);
+    bool again = false;
+    if (!beam && !mStartPoseHeld) {
+        switch (startPose(now)) {
+        case START_POSE_AWAITED:
+            acts->add(init);
+            return acts;
+        case START_POSE_HELD:
+            // the last beam set the torso upright over legs out of the pose:
+            // now that they hold it, once more, so that the feet stand flat;
+            // in two cycles running, as a command that the next one
+            // overtakes before it is sent is lost
+            if (beamedHere && mBeamedOutOfPose)
+                mStartPoseBeams = 2;
+            break;
+        case START_POSE_GIVEN_UP:
+            break;
+        }
+    }
+    if (!beam && beamedHere && mStartPoseBeams > 0) {
+        --mStartPoseBeams;
+        beam = again = true;
+    }
     if (!beam) {
         acts->add(engine.controlPreferThan("squat", "*"));
         return acts;
     }
-    mBeamRetries = beamedHere ? mBeamRetries + 1 : 0;
+    if (!again)
+        mBeamRetries = beamedHere ? mBeamRetries + 1 : 0;
+    if (!mStartPoseHeld)
+        mBeamedOutOfPose = worstLegJointFromStartPose().second > start_pose_leg_err;
     mBeamSpot = beamPos;
     mBeamTime = now;
     acts->add(TActionPtr(new action::BeamAction(beamPos)));
     acts->add(init);
     return acts;
+}
+
+Player::StartPose Player::startPose(float now)
+{
+    // Robots that join the server in the same moment are all made at one
+    // spot above the field and knock each other's joints about: they come
+    // onto the field with the legs spread (hip rolls up to 45 degrees) or
+    // bent. A beam sets the torso upright and keeps the joints as they are,
+    // so such a robot is put down tilted on the edges of its feet, and the
+    // squat tips it over. Until the legs hold the start pose the squat waits
+    // and the start pose is played; then the robot is beamed once more.
+    const std::pair<std::string, AngDeg> worst = worstLegJointFromStartPose();
+    if (worst.second <= start_pose_leg_err) {
+        mStartPoseHeld = true;
+        return START_POSE_HELD;
+    }
+    if (now - mStartPoseSince > start_pose_wait) {
+        std::cerr << "[WARNING] the legs are still out of the start pose " << start_pose_wait << " s after joining ("
+                  << worst.first << " " << worst.second << " degrees off): squatting all the same" << std::endl;
+        mStartPoseHeld = true;
+        return START_POSE_GIVEN_UP;
+    }
+    if (!mStartPoseAwaited) {
+        std::cerr << "[WARNING] the legs are out of the start pose after joining (" << worst.first << " "
+                  << worst.second << " degrees off): the squat waits until they are in it" << std::endl;
+        mStartPoseAwaited = true;
+    }
+    return START_POSE_AWAITED;
 }
 
 boost::shared_ptr<action::BeamAction> Player::randomBeam() const
@@ -605,6 +690,11 @@ void Player::resetSkillMemoryForTest()
     mBeamTime = -1.0f;
     mBeamCallTime = -1.0f;
     mBeamRetries = 0;
+    mStartPoseHeld = false;
+    mStartPoseAwaited = false;
+    mBeamedOutOfPose = false;
+    mStartPoseBeams = 0;
+    mStartPoseSince = -1.0f;
 }
 
 } // namespace soccer

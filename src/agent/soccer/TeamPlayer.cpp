@@ -54,10 +54,12 @@ bool TeamPlayer::init()
         return false;
     // one server message at a time until the server has given us a number
     // (a number that another player of the team has is refused, and the
-    // server then never gives one: that wait is said once, not ended)
+    // server then never gives one: that wait is said once, not ended); taken
+    // in with the command sent last, as the think cycle does, so that the
+    // start pose's joint speeds are worked out from the joints read
     const core::LateNotice unumWait(unumWaitNotice(), unum_wait_notice_delay);
     do {
-        if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came"))
+        if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came", getLastAction()))
             return false;
     } while (wm().getMyUnum() == 0);
     perform(beamAndInit(myFormation().beforeKickOffBeam));
