@@ -13,9 +13,11 @@ What is checked, per code block (lines indented by four blanks):
   in such a line stands for any text). A command whose line ends in
   `# exit status N` must end with status N, any other with 0. In a block without
   `$ ` lines every line is a command that must end with status 0.
-- In every other block: a `python3 tests/trials/...` command runs with `--dry-run`
+- In every other block: a `python3 tests/trials/trial_...` command runs with `--dry-run`
   (its options parsed, the agent program and emulator it names looked up; a command
-  naming a program under build/ that is not built here is left out and said so); a
+  naming a program under build/ that is not built here is left out and said so); any
+  other tool of tests/trials/ (the games' figures, the fall analysis) must answer
+  `--help` with status 0; a
   command that starts with a path of the checkout or of the shared folder must name an
   existing file.
 - Every path in backquotes in the text that starts with `scripts/`, `tests/`, `data/`,
@@ -182,6 +184,11 @@ class Checker:
                 if prog and tree[0] == "build" and not os.path.isfile(os.path.join(REPO, prog)):
                     self.report("skip", where, " ".join(words), "%s not built here" % prog)
                     return
+        if not os.path.basename(script).startswith("trial_"):
+            # a tool beside the trials: it starts games or reads kept ones, so
+            # only its own usage is asked for
+            self.run(where, " ".join(shlex.quote(w) for w in words[:2] + ["--help"]), timeout=120)
+            return
         argv = [w for w in words if w != "--keep"] + ["--dry-run", "--shared", self.shared]
         self.run(where, " ".join(shlex.quote(w) for w in argv), timeout=120)
 
