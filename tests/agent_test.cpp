@@ -150,15 +150,22 @@ int slow(int ms)
  * messages until one names the uniform number, then the beam. With @p watchEarlyBeam it also checks
  * that nothing comes back before the number is known.
  */
-void handshake(ScriptedServer& server, const std::vector<std::string>& lines, bool watchEarlyBeam = true)
+/** Accepts the agent's link, takes its scene command, answers with @p first and takes its init command. */
+void joinScene(ScriptedServer& server, const std::string& first)
 {
     ASSERT_TRUE(server.accept(slow(10000)));
     std::string frame;
     ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
     EXPECT_EQ(frame, "(scene rsg/agent/nao/nao.rsg)");
-    ASSERT_TRUE(server.sendFrame(lines[0]));
+    ASSERT_TRUE(server.sendFrame(first));
     ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
     EXPECT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
+}
+
+void handshake(ScriptedServer& server, const std::vector<std::string>& lines, bool watchEarlyBeam = true)
+{
+    ASSERT_NO_FATAL_FAILURE(joinScene(server, lines[0]));
+    std::string frame;
     // No uniform number yet: the agent waits without beaming.
     ASSERT_TRUE(server.sendFrame(lines[1]));
     if (watchEarlyBeam) {
@@ -669,12 +676,8 @@ TEST(AgentProgram, SquatAfterJoiningWaitsForTheLegsInTheStartPose)
         addKeyFrames(dir);
         ScriptedServer server;
         AgentProcess agent(playerArgs(server), dir.path());
-        ASSERT_TRUE(server.accept(slow(10000)));
+        ASSERT_NO_FATAL_FAILURE(joinScene(server, lines[0]));
         std::string frame;
-        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-        ASSERT_TRUE(server.sendFrame(lines[0]));
-        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-        EXPECT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
         float now = 0.62f;
         ASSERT_TRUE(server.sendFrame(withTime(c.spreadMessages != 0 ? spread : numbered, now)));
         // the beam to the formation spot at once, whatever the legs
@@ -957,12 +960,8 @@ TEST(AgentProgram, AWaitForTheUniformNumberIsSaidOnce)
         addKeyFrames(dir);
         ScriptedServer server;
         AgentProcess agent(playerArgs(server), dir.path());
-        ASSERT_TRUE(server.accept(slow(10000)));
+        ASSERT_NO_FATAL_FAILURE(joinScene(server, lines[0]));
         std::string frame;
-        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-        ASSERT_TRUE(server.sendFrame(lines[0]));
-        ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
-        ASSERT_EQ(frame, "(init (unum 4)(teamname Tarvik))");
         const Clock::time_point asked = Clock::now();
         // 2 s: nothing said yet
         float now = 0.0f;

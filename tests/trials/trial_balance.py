@@ -95,15 +95,20 @@ class Player:
         ls = self.phase_lines(phase)
         return float(ls[0][0]) if ls else None
 
+    def cycles(self, phase):
+        return len(self.phase_lines(phase))
 
-def stands_from(frames, start_t):
-    """First game time >= start_t from which the robot stands for HOLD_UP s, or None."""
+
+def stands_from(frames, start_t, unum=1, tilt=lambda f: f.tilt):
+    """First game time >= start_t from which robot `unum` of the left team stands for
+    HOLD_UP s, or None; `tilt` gives a frame's torso tilt of that robot (None: not known)."""
     first = None
     for f in frames:
-        if f.time < start_t or f.tilt is None:
+        t = tilt(f)
+        if f.time < start_t or t is None:
             continue
-        pos = f.agent("Left", 1)
-        if pos and pos[0][2] > UP_Z and f.tilt < UPRIGHT_DEG:
+        pos = f.agent("Left", unum)
+        if pos and pos[0][2] > UP_Z and t < UPRIGHT_DEG:
             if first is None:
                 first = f.time
             if f.time - first >= HOLD_UP:

@@ -29,10 +29,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simtrial as st  # noqa: E402
 
-DOWN_Z = 0.2
-UP_Z = 0.3
-UPRIGHT_DEG = 20.0
-HOLD_UP = 1.0
+import trial_balance  # noqa: E402
+from trial_balance import DOWN_Z, HOLD_UP, UP_Z, UPRIGHT_DEG, Player  # noqa: E402
+
 # seconds from going down within which a robot must stand again
 STAND_WITHIN = 40.0
 
@@ -89,29 +88,6 @@ class PairFrame(st.Frame):
         self.tilts = tilts(current_trainer[0]) if current_trainer else {}
 
 
-class Player:
-    """One trial player's per-cycle lines (game time, phase, ...)."""
-
-    def __init__(self, proc):
-        self.proc = proc
-
-    def lines(self):
-        try:
-            with open(self.proc.out_path) as f:
-                return [l.split("\t") for l in f if l.endswith("\n")]
-        except OSError:
-            return []
-
-    def first(self, phase):
-        for p in self.lines():
-            if len(p) > 6 and p[1] == phase:
-                return float(p[0])
-        return None
-
-    def cycles(self, phase):
-        return sum(1 for p in self.lines() if len(p) > 6 and p[1] == phase)
-
-
 def down_at(frames, unum, since):
     for f in frames:
         pos = f.agent("Left", unum)
@@ -122,20 +98,7 @@ def down_at(frames, unum, since):
 
 def stands_from(frames, unum, since):
     """First game time >= since from which robot unum stands for HOLD_UP s, or None."""
-    first = None
-    for f in frames:
-        if f.time < since:
-            continue
-        pos = f.agent("Left", unum)
-        tilt = f.tilts.get(unum)
-        if pos and tilt is not None and pos[0][2] > UP_Z and tilt < UPRIGHT_DEG:
-            if first is None:
-                first = f.time
-            if f.time - first >= HOLD_UP:
-                return first
-        else:
-            first = None
-    return None
+    return trial_balance.stands_from(frames, since, unum, lambda f: f.tilts.get(unum))
 
 
 def trial(run):
