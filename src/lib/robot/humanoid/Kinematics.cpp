@@ -166,6 +166,34 @@ bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
     return true;
 }
 
+bool isIdentity(const Matrix3x3f& r)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!(r(i, j) == (i == j ? 1.0f : 0.0f)))
+                return false;
+    return true;
+}
+
+/**
+ * m.transfer(t), where @p unturned says that t's rotation is the identity.
+ * The product with the identity is then the rotation itself, but for a -0
+ * that comes out +0 (the sum starts at +0): adding +0 gives the same bits
+ * without the product, as long as the rotation is finite.
+ */
+void transferBy(TransMatrixf& m, const TransMatrixf& t, bool unturned)
+{
+    if (!unturned) {
+        m.transfer(t);
+        return;
+    }
+    m.p() = m.transform(t.p());
+    Matrix3x3f& r = m.R();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r(i, j) = r(i, j) + 0.0f;
+}
+
 /**
  * One bone of the solver's chain. For a hinge the parts of the turn matrix
  * that do not depend on the angle (the unit axis, its cross-product matrix
@@ -177,12 +205,16 @@ struct ChainLink
     const Bone* bone = nullptr;
     bool hinge = false; // else the bone's own forward kinematics
     bool turns = false; // false: the axis is too short, the turn is the identity
+    bool m2jUnturned = false; // the frames to and from the joint do not turn
+    bool j2bUnturned = false;
     Matrix3x3f kt;
     Matrix3x3f ktkt;
 
     void set(const Bone* b)
     {
         bone = b;
+        m2jUnturned = isIdentity(b->getMatrixM2J().R());
+        j2bUnturned = isIdentity(b->getMatrixJ2B().R());
         hinge = dynamic_cast<const robot::device::joint::HingeJoint*>(b->joint()) != nullptr;
         if (!hinge)
             return;
@@ -198,7 +230,8 @@ struct ChainLink
         ktkt = kt * kt;
     }
 
-    /** @p m from the mother's body frame to this bone's, the joint at @p ang degrees. */
+    /** @p m from the mother's body frame to this bone's, the joint at @p ang
+     *  degrees; @p m must be finite. */
     void forward(TransMatrixf& m, float ang, const TJointAngles& angles) const
     {
         if (!hinge) {
@@ -214,9 +247,9 @@ struct ChainLink
                 for (int j = 0; j < 3; ++j)
                     r(i, j) = (r(i, j) + kt(i, j) * s) + ktkt(i, j) * c;
         }
-        m.transfer(bone->getMatrixM2J());
+        transferBy(m, bone->getMatrixM2J(), m2jUnturned);
         m.transfer(r);
-        m.transfer(bone->getMatrixJ2B());
+        transferBy(m, bone->getMatrixJ2B(), j2bUnturned);
     }
 };
 
