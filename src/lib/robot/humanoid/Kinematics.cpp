@@ -203,8 +203,8 @@ void transferBy(TransMatrixf& m, const TransMatrixf& t, bool unturned)
 struct ChainLink
 {
     const Bone* bone = nullptr;
-    bool hinge = false; // else the bone's own forward kinematics
-    bool turns = false; // false: the axis is too short, the turn is the identity
+    bool hinge = false;       // else the bone's own forward kinematics
+    bool turns = false;       // false: the axis is too short, the turn is the identity
     bool m2jUnturned = false; // the frames to and from the joint do not turn
     bool j2bUnturned = false;
     Matrix3x3f kt;
@@ -436,7 +436,7 @@ Humanoid::NumericSolve Humanoid::solveNumerically(const TBoneRoute& route, const
 
     Matrix6x6f J;
     Vector6f dq;
-    double last = -1;         // the error of the pass before (none yet)
+    double last = -1;           // the error of the pass before (none yet)
     double lastFall = HUGE_VAL; // its fall from the one before that (none yet)
     int stalled = 0;
     for (int pass = 0; pass < IK_MAX_PASSES; ++pass) {
