@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <cstring>
 #include <vector>
 
 #include "math/Number.h"
@@ -58,11 +58,12 @@ bool invert6(const Matrix6x6f& m, Matrix6x6f& out)
     // row operation is two whole vector operations
     alignas(16) float a[6][8];
     alignas(16) float b[6][8];
+    std::memset(a, 0, sizeof a);
+    std::memset(b, 0, sizeof b);
     for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 8; ++j) {
-            a[i][j] = j < 6 ? m(i, j) : 0.0f;
-            b[i][j] = i == j ? 1.0f : 0.0f;
-        }
+        for (int j = 0; j < 6; ++j)
+            a[i][j] = m(i, j);
+        b[i][i] = 1.0f;
     }
     for (int k = 0; k < 6; ++k) {
         // the largest |a(i, k)| at or below row k, the first of equal ones
@@ -78,10 +79,13 @@ bool invert6(const Matrix6x6f& m, Matrix6x6f& out)
         if (a[kept][k] == 0.0f)
             return false;
         if (kept != k) {
-            for (int j = 0; j < 8; ++j) {
-                std::swap(a[kept][j], a[k][j]);
-                std::swap(b[kept][j], b[k][j]);
-            }
+            float t[8];
+            std::memcpy(t, a[kept], sizeof t);
+            std::memcpy(a[kept], a[k], sizeof t);
+            std::memcpy(a[k], t, sizeof t);
+            std::memcpy(t, b[kept], sizeof t);
+            std::memcpy(b[kept], b[k], sizeof t);
+            std::memcpy(b[k], t, sizeof t);
         }
         const float a1 = 1.0f / a[k][k];
         if (!std::isfinite(a1))
