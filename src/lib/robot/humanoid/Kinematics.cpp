@@ -1,7 +1,9 @@
 // Kinematics of the humanoid: forward kinematics over the bone tree and along
 // routes, the numeric inverse kinematics, centre of mass and joint limits.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "math/Number.h"
@@ -42,13 +44,89 @@ float angleOf(const TJointAngles& angles, unsigned id)
     return it == angles.end() ? 0.0f : it->second;
 }
 
+/**
+ * The inverse of @p m into @p out by Gauss-Jordan elimination with partial
+ * pivoting, for the solver's inner loop: the very operations of
+ * Matrix6x6f::inverse in the same order, so the inverse is the same to the
+ * bit, on plain arrays the compiler can work on in vectors. False, with
+ * @p out unchanged, when the matrix is singular or the inverse is not
+ * finite.
+ */
+bool invert6(const Matrix6x6f& m, Matrix6x6f& out)
+{
+    // rows of eight (the last two only padding, never read), so that each
+    // row operation is two whole vector operations
+    alignas(16) float a[6][8];
+    alignas(16) float b[6][8];
+    std::memset(a, 0, sizeof a);
+    std::memset(b, 0, sizeof b);
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j)
+            a[i][j] = m(i, j);
+        b[i][i] = 1.0f;
+    }
+    for (int k = 0; k < 6; ++k) {
+        // the largest |a(i, k)| at or below row k, the first of equal ones
+        int kept = k;
+        float largest = 0;
+        for (int i = k; i < 6; ++i) {
+            const float v = std::fabs(a[i][k]);
+            if (v > largest) {
+                largest = v;
+                kept = i;
+            }
+        }
+        if (a[kept][k] == 0.0f)
+            return false;
+        if (kept != k) {
+            float t[8];
+            std::memcpy(t, a[kept], sizeof t);
+            std::memcpy(a[kept], a[k], sizeof t);
+            std::memcpy(a[k], t, sizeof t);
+            std::memcpy(t, b[kept], sizeof t);
+            std::memcpy(b[kept], b[k], sizeof t);
+            std::memcpy(b[k], t, sizeof t);
+        }
+        const float a1 = 1.0f / a[k][k];
+        if (!std::isfinite(a1))
+            return false; // a pivot so small that its reciprocal overflows
+        // the pivot row apart, so that the compiler sees it is not the row
+        // it takes from
+        alignas(16) float ak[8];
+        alignas(16) float bk[8];
+        for (int j = 0; j < 8; ++j) {
+            ak[j] = a[k][j] * a1;
+            bk[j] = b[k][j] * a1;
+            a[k][j] = ak[j];
+            b[k][j] = bk[j];
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (i == k)
+                continue;
+            const float a2 = a[i][k];
+            for (int j = 0; j < 8; ++j) {
+                a[i][j] -= ak[j] * a2;
+                b[i][j] -= bk[j] * a2;
+            }
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            if (!std::isfinite(b[i][j]))
+                return false; // NaN or overflow in the input
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            out(i, j) = b[i][j];
+    return true;
+}
+
 /** The joint step for the error @p err: the Newton step when the Jacobian
  *  inverts well, a damped least-squares step otherwise. False when no finite
  *  step exists. */
 bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
 {
-    Matrix6x6f Jinv = J;
-    if (Jinv.inv()) {
+    Matrix6x6f Jinv;
+    if (invert6(J, Jinv)) {
         dq = Jinv * err;
         float biggest = 0;
         bool finite = true;
@@ -72,9 +150,10 @@ bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
             A(i, j) = s + (i == j ? IK_DAMPING : 0.0f);
         }
     }
-    if (!A.inv())
+    Matrix6x6f Ainv;
+    if (!invert6(A, Ainv))
         return false;
-    Vector6f y = A * err;
+    Vector6f y = Ainv * err;
     float biggest = 0;
     for (int i = 0; i < 6; ++i) {
         float s = 0;
@@ -90,6 +169,93 @@ bool solveStep(const Matrix6x6f& J, const Vector6f& err, Vector6f& dq)
     }
     return true;
 }
+
+bool isIdentity(const Matrix3x3f& r)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!(r(i, j) == (i == j ? 1.0f : 0.0f)))
+                return false;
+    return true;
+}
+
+/**
+ * m.transfer(t), where @p unturned says that t's rotation is the identity.
+ * The product with the identity is then the rotation itself, but for a -0
+ * that comes out +0 (the sum starts at +0): adding +0 gives the same bits
+ * without the product, as long as the rotation is finite.
+ */
+void transferBy(TransMatrixf& m, const TransMatrixf& t, bool unturned)
+{
+    if (!unturned) {
+        m.transfer(t);
+        return;
+    }
+    m.p() = m.transform(t.p());
+    Matrix3x3f& r = m.R();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r(i, j) = r(i, j) + 0.0f;
+}
+
+/**
+ * One bone of the solver's chain. For a hinge the parts of the turn matrix
+ * that do not depend on the angle (the unit axis, its cross-product matrix
+ * and that matrix squared) are worked out once per solve; the turn of an
+ * angle is then the same to the bit as the hinge's own (math::rodrigues).
+ */
+struct ChainLink
+{
+    const Bone* bone = nullptr;
+    bool hinge = false;       // else the bone's own forward kinematics
+    bool turns = false;       // false: the axis is too short, the turn is the identity
+    bool m2jUnturned = false; // the frames to and from the joint do not turn
+    bool j2bUnturned = false;
+    Matrix3x3f kt;
+    Matrix3x3f ktkt;
+
+    void set(const Bone* b)
+    {
+        bone = b;
+        m2jUnturned = isIdentity(b->getMatrixM2J().R());
+        j2bUnturned = isIdentity(b->getMatrixJ2B().R());
+        hinge = dynamic_cast<const robot::device::joint::HingeJoint*>(b->joint()) != nullptr;
+        if (!hinge)
+            return;
+        Vector3f axis = b->joint()->DOF(0).axis;
+        const float l = axis.length();
+        turns = !(l < math::EPSILON);
+        if (!turns)
+            return;
+        axis /= l;
+        const float x = axis[0], y = axis[1], z = axis[2];
+        const float k[3][3] = {{0, z, -y}, {-z, 0, x}, {y, -x, 0}};
+        kt = Matrix3x3f(k);
+        ktkt = kt * kt;
+    }
+
+    /** @p m from the mother's body frame to this bone's, the joint at @p ang
+     *  degrees; @p m must be finite. */
+    void forward(TransMatrixf& m, float ang, const TJointAngles& angles) const
+    {
+        if (!hinge) {
+            bone->forwardKinematics(m, angles);
+            return;
+        }
+        Matrix3x3f r;
+        r.identity();
+        if (turns) {
+            const float s = math::sinDeg(ang);
+            const float c = 1.0f - math::cosDeg(ang);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    r(i, j) = (r(i, j) + kt(i, j) * s) + ktkt(i, j) * c;
+        }
+        transferBy(m, bone->getMatrixM2J(), m2jUnturned);
+        m.transfer(r);
+        transferBy(m, bone->getMatrixJ2B(), j2bUnturned);
+    }
+};
 
 } // namespace
 
@@ -162,6 +328,30 @@ Vector6f Humanoid::calcVWerr(const TransMatrixf& ref, const TransMatrixf& now)
     return err;
 }
 
+namespace {
+
+/** The Jacobian of six bones with one joint axis each, from their body frames. */
+void jacobianOf(const Bone* const bones[6], const TransMatrixf frames[6], Matrix6x6f& J)
+{
+    TransMatrixf endJoint = frames[5];
+    bones[5]->calcJointGlobalMatFromBody(endJoint);
+    const Vector3f target = endJoint.p();
+    for (int i = 0; i < 6; ++i) {
+        TransMatrixf m = frames[i];
+        const Vector3f axis = bones[i]->calcJointGlobalAxisFromBody(m);
+        bones[i]->calcJointGlobalMatFromBody(m);
+        const Vector3f c = axis.cross(target - m.p());
+        J(0, i) = c.x();
+        J(1, i) = c.y();
+        J(2, i) = c.z();
+        J(3, i) = axis.x();
+        J(4, i) = axis.y();
+        J(5, i) = axis.z();
+    }
+}
+
+} // namespace
+
 void Humanoid::calcJacobian(const TBoneRoute& route, const TBoneMats& mats, Matrix6x6f& J) const
 {
     J.zero();
@@ -226,23 +416,49 @@ Humanoid::NumericSolve Humanoid::solveNumerically(const TBoneRoute& route, const
     // missing, made) at its first change only
     float* angle[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-    const unsigned endId = route.back()->getId();
+    // The passes keep the bones' frames in an array, not in the map: the
+    // caller gets the frames of the last pass when the solve ends.
+    const Bone* bones[6];
+    ChainLink links[6];
+    float now[6]; // the angles as they stand, beside the map
+    n = 0;
+    for (const std::shared_ptr<const Bone>& bone : route) {
+        bones[n] = bone.get();
+        links[n].set(bone.get());
+        now[n] = angleOf(angles, ids[n]);
+        ++n;
+    }
+    TransMatrixf frames[6];
+    bool haveFrames = false;
+    auto done = [&](NumericSolve result) {
+        if (haveFrames) {
+            for (int i = 0; i < 6; ++i)
+                mats[bones[i]->getId()] = frames[i];
+        }
+        return result;
+    };
+
     Matrix6x6f J;
     Vector6f dq;
-    double last = -1;         // the error of the pass before (none yet)
+    double last = -1;           // the error of the pass before (none yet)
     double lastFall = HUGE_VAL; // its fall from the one before that (none yet)
     int stalled = 0;
     for (int pass = 0; pass < IK_MAX_PASSES; ++pass) {
-        forwardKinematics(route, baseMat, angles, mats);
-        const Vector6f err = calcVWerr(endMat, mats[endId]);
+        TransMatrixf m = baseMat;
+        for (int i = 0; i < 6; ++i) {
+            links[i].forward(m, now[i], angles);
+            frames[i] = m;
+        }
+        haveFrames = true;
+        const Vector6f err = calcVWerr(endMat, frames[5]);
         const double e = static_cast<double>(err.squareLength());
         if (e < IK_TOLERANCE)
-            return SOLVE_REACHED;
+            return done(SOLVE_REACHED);
         if (last >= 0) {
             const double fall = last - e;
             if (fall < IK_SLOW_FALL * last && fall <= lastFall) {
                 if (++stalled >= IK_STALL_PASSES)
-                    return SOLVE_STALLED;
+                    return done(SOLVE_STALLED);
             } else {
                 stalled = 0;
             }
@@ -250,9 +466,9 @@ Humanoid::NumericSolve Humanoid::solveNumerically(const TBoneRoute& route, const
         }
         last = e;
 
-        calcJacobian(route, mats, J);
+        jacobianOf(bones, frames, J);
         if (!solveStep(J, err, dq))
-            return SOLVE_FAILED;
+            return done(SOLVE_FAILED);
 
         for (int j = 0; j < 6; ++j) {
             const float d = math::clamp(IK_STEP_GAIN * dq[j], -IK_MAX_DELTA, IK_MAX_DELTA);
@@ -260,9 +476,10 @@ Humanoid::NumericSolve Humanoid::solveNumerically(const TBoneRoute& route, const
                 angle[j] = &angles[ids[j]];
             float& a = *angle[j];
             a = math::normalizeAngle(a + math::rad2Deg(d));
+            now[j] = a;
         }
     }
-    return SOLVE_FAILED;
+    return done(SOLVE_FAILED);
 }
 
 bool Humanoid::legInverseKinematics(bool isLeft, const TransMatrixf& torsoMat, const TransMatrixf& footMat,
