@@ -330,6 +330,18 @@ Vector6f Humanoid::calcVWerr(const TransMatrixf& ref, const TransMatrixf& now)
 
 namespace {
 
+/** Column @p i of the Jacobian: the joint's @p axis and its lever @p toTarget to the end joint. */
+inline void setJacobianColumn(Matrix6x6f& J, int i, const Vector3f& axis, const Vector3f& toTarget)
+{
+    const Vector3f c = axis.cross(toTarget);
+    J(0, i) = c.x();
+    J(1, i) = c.y();
+    J(2, i) = c.z();
+    J(3, i) = axis.x();
+    J(4, i) = axis.y();
+    J(5, i) = axis.z();
+}
+
 /** The Jacobian of six bones with one joint axis each, from their body frames. */
 void jacobianOf(const Bone* const bones[6], const TransMatrixf frames[6], Matrix6x6f& J)
 {
@@ -340,13 +352,7 @@ void jacobianOf(const Bone* const bones[6], const TransMatrixf frames[6], Matrix
         TransMatrixf m = frames[i];
         const Vector3f axis = bones[i]->calcJointGlobalAxisFromBody(m);
         bones[i]->calcJointGlobalMatFromBody(m);
-        const Vector3f c = axis.cross(target - m.p());
-        J(0, i) = c.x();
-        J(1, i) = c.y();
-        J(2, i) = c.z();
-        J(3, i) = axis.x();
-        J(4, i) = axis.y();
-        J(5, i) = axis.z();
+        setJacobianColumn(J, i, axis, target - m.p());
     }
 }
 
@@ -370,13 +376,7 @@ void Humanoid::calcJacobian(const TBoneRoute& route, const TBoneMats& mats, Matr
         TransMatrixf m = mats.at(bone->getId());
         const Vector3f axis = bone->calcJointGlobalAxisFromBody(m);
         bone->calcJointGlobalMatFromBody(m);
-        const Vector3f c = axis.cross(target - m.p());
-        J(0, i) = c.x();
-        J(1, i) = c.y();
-        J(2, i) = c.z();
-        J(3, i) = axis.x();
-        J(4, i) = axis.y();
-        J(5, i) = axis.z();
+        setJacobianColumn(J, i, axis, target - m.p());
         ++i;
     }
 }
