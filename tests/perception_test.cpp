@@ -386,6 +386,44 @@ TEST(Perception, ReaderLimitsAndOddInput)
     EXPECT_FLOAT_EQ(nul.time().now(), 3);
 }
 
+// Messages up to max_nodes characters take a shorter check of whether
+// sfsexp may read them; padded with blanks beyond that length the same text
+// takes the full check, which must decide the same.
+TEST(Perception, ShortAndLongMessagesAreCheckedAlike)
+{
+    const std::string deepest =
+        std::string(MessageReader::max_depth, '(') + std::string(MessageReader::max_depth, ')');
+    const std::string tooDeep = "(" + deepest + ")";
+    const std::string texts[] = {
+        "(time (now 2))",
+        "(time (now 2)))(time (now 3))",
+        ")(time (now 2))",
+        "x y (time (now 2))",
+        "(time\t(now\n2))",
+        "(hear 1.00 self a\"b)(time (now 5))",
+        "(hear 1.00 self a;b)",
+        "(hear 1.00 self 'x)",
+        "(hear 1.00 self a\\b)",
+        std::string("(time (now 2))\0(time (now 3))", 29),
+        "(time (now 2)\x7f)",
+        "(time (now 2)\x01)",
+        "(time (now \xc3\xa9))",
+        deepest,
+        tooDeep,
+        "(a" + deepest + ")",
+    };
+    testing::internal::CaptureStderr(); // the lists too deep are said to be skipped
+    for (const std::string& text : texts) {
+        const std::string padded = text + std::string(MessageReader::max_nodes, ' ');
+        EXPECT_EQ(MessageReader(text).usesSfsexp(), MessageReader(padded).usesSfsexp()) << text;
+        EXPECT_EQ(readAll(text, false), readAll(padded, false)) << text;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(MessageReader(deepest).usesSfsexp());
+    EXPECT_FALSE(MessageReader(tooDeep).usesSfsexp());
+    EXPECT_FALSE(MessageReader(")(time (now 2))").usesSfsexp());
+}
+
 TEST(Perception, PredictAdvancesTimeOnce)
 {
     Perception p;

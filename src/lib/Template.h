@@ -47,11 +47,11 @@ V getSecondValueByFirstRef(const std::map<K, V>& m, const typename std::map<K, V
 }
 
 /// The first entry in key order whose value equals the given one, or end().
-template <class K, class V>
-typename std::map<K, V>::const_iterator findMapBySecondValue(const std::map<K, V>& m,
-                                                             typename std::map<K, V>::mapped_type value)
+template <class K, class V, class C>
+typename std::map<K, V, C>::const_iterator findMapBySecondValue(const std::map<K, V, C>& m,
+                                                                typename std::map<K, V, C>::mapped_type value)
 {
-    typename std::map<K, V>::const_iterator it = m.begin();
+    typename std::map<K, V, C>::const_iterator it = m.begin();
     for (; it != m.end(); ++it) {
         if (it->second == value)
             break;

@@ -82,7 +82,7 @@ BodyNames BodyNames::fromHumanoid(const robot::humanoid::Humanoid& model)
     return names;
 }
 
-int BodyNames::findSensorIdByName(const TSensorNameIdMap& table, const std::string& name)
+int BodyNames::findSensorIdByName(const TSensorNameIdMap& table, std::string_view name)
 {
     TSensorNameIdMap::const_iterator it = table.find(name);
     return it == table.end() ? -1 : static_cast<int>(it->second);

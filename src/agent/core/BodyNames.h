@@ -2,7 +2,9 @@
 #define CORE_BODYNAMES_H
 
 #include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace robot {
 namespace humanoid {
@@ -27,7 +29,8 @@ namespace core {
  */
 struct BodyNames
 {
-    typedef std::map<std::string, unsigned int> TSensorNameIdMap;
+    /// looked up by any text (std::less<>), so that a name read from a message needs no copy
+    typedef std::map<std::string, unsigned int, std::less<>> TSensorNameIdMap;
     typedef std::map<unsigned int, std::string> TEffectorNameMap;
 
     TSensorNameIdMap jointSensors;            ///< joint perceptor name -> degree-of-freedom id
@@ -51,7 +54,7 @@ struct BodyNames
     static BodyNames fromHumanoid(const robot::humanoid::Humanoid& model);
 
     /** The id stored under @p name, -1 when the table has none. */
-    static int findSensorIdByName(const TSensorNameIdMap& table, const std::string& name);
+    static int findSensorIdByName(const TSensorNameIdMap& table, std::string_view name);
 
     /** The first name (in name order) stored with @p id, "UnknowSensor" when none. */
     static const std::string& findSensorNameById(const TSensorNameIdMap& table, unsigned int id);

@@ -17,9 +17,11 @@ bool isBlank(unsigned char c)
 // How sfsexp reads a character: the classes of the check below.
 enum CharClass : unsigned char
 {
-    OTHER,       // a character that sfsexp gives a meaning of its own
-    PLAIN,       // read as a plain atom character in every position
-    SFSEXP_BLANK // white space to sfsexp
+    OTHER,        // a character that sfsexp gives a meaning of its own
+    PLAIN,        // read as a plain atom character in every position
+    SFSEXP_BLANK, // white space to sfsexp
+    OPEN,         // '('
+    CLOSE         // ')'
 };
 
 struct CharClasses
@@ -29,19 +31,61 @@ struct CharClasses
     {
         for (int i = 0; i < 256; ++i) {
             const unsigned char c = static_cast<unsigned char>(i);
-            const bool plain = c != '\\' && c != ';' &&
-                               ((c >= '*' && c <= '~') || c > 127 || c == '!' || (c >= '#' && c <= '&'));
-            of[i] = plain ? PLAIN : (c == ' ' || c == '\t' || c == '\n' || c == '\r') ? SFSEXP_BLANK : OTHER;
+            const bool plain =
+                c != '\\' && c != ';' && ((c >= '*' && c <= '~') || c > 127 || c == '!' || (c >= '#' && c <= '&'));
+            of[i] = plain                                               ? PLAIN
+                    : (c == ' ' || c == '\t' || c == '\n' || c == '\r') ? SFSEXP_BLANK
+                    : c == '('                                          ? OPEN
+                    : c == ')'                                          ? CLOSE
+                                                                        : OTHER;
         }
     }
 };
 
 constexpr CharClasses char_classes;
 
+// How a character moves the depth of lists in isPlainShort: a character
+// that is neither plain nor blank nor a parenthesis jumps far beyond any
+// depth allowed, so one test after each step catches it, a list too deep and
+// a ')' without its '(' (the depth wraps round below zero).
+struct DepthSteps
+{
+    int of[256] = {};
+    constexpr DepthSteps()
+    {
+        const int refused = 1 << 20; // more than any text of max_nodes characters can take back
+        for (int i = 0; i < 256; ++i) {
+            const unsigned char k = char_classes.of[i];
+            of[i] = k == OPEN ? 1 : k == CLOSE ? -1 : k == OTHER ? refused : 0;
+        }
+    }
+};
+
+constexpr DepthSteps depth_steps;
+
+// isPlain for a text of at most max_nodes characters: every node of a list
+// takes a character of its own (its '(' or the atom's first), so no list of
+// such a text can have too many; only the characters and the depth are left
+// to check.
+bool isPlainShort(const std::string& text)
+{
+    int depth = 0;
+    for (const char ch : text) {
+        depth += depth_steps.of[static_cast<unsigned char>(ch)];
+        if (static_cast<unsigned int>(depth) > MessageReader::max_depth) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether sfsexp reads @p text exactly as the tokeniser does: only plain
 // characters, no ')' without its '(', and no list too deep or too long.
 bool isPlain(const std::string& text)
 {
+    if (text.size() <= MessageReader::max_nodes) {
+        return isPlainShort(text);
+    }
     unsigned int depth = 0;
     unsigned int nodes = 0;
     bool inAtom = false;
@@ -92,6 +136,12 @@ bool isPlain(const std::string& text)
 
 MessageReader::MessageReader(const std::string& msg, bool forceTokeniser) : mText(msg), mCont(nullptr), mPos(0)
 {
+    // sfsexp gives every atom a buffer of 256 bytes by default; the server's
+    // atoms are names and numbers of a few characters, and freeing a few
+    // hundred such buffers per message fills the allocator's bins. A small
+    // buffer that grows when needed reads the same atoms for less.
+    static const bool small_atoms = set_parser_buffer_params(atom_buffer_start, atom_buffer_grow) == SEXP_ERR_OK;
+    (void)small_atoms;
     if (!forceTokeniser && isPlain(mText)) {
         // sfsexp only reads the text, which ends in its terminating NUL
         mCont = init_continuation(const_cast<char*>(mText.c_str()));

@@ -24,6 +24,9 @@ class MessageReader
 public:
     static const unsigned int max_depth = 32;
     static const unsigned int max_nodes = 4096;
+    /** sfsexp's first buffer of an atom and its growth, in bytes */
+    static const std::size_t atom_buffer_start = 24;
+    static const std::size_t atom_buffer_grow = 32;
 
     /**
      * Reads @p msg in place: the message must outlive the reader.

@@ -14,7 +14,7 @@ namespace perception {
 int readSensorId(const sexp_t* sexp, const core::BodyNames::TSensorNameIdMap& names, const char* noName,
                  const char* unknown)
 {
-    std::string name;
+    const char* name = nullptr;
     if (!parser::SexpParser::parseGivenValue(sexp, "n", name)) {
         diag() << noName;
         return -1;

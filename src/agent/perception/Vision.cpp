@@ -15,7 +15,7 @@ namespace perception {
 
 namespace {
 
-typedef std::map<std::string, Vision::FID> TObjectTable;
+typedef Vision::TObjectNameMap TObjectTable;
 typedef std::map<std::string, Vision::PID> TPlayerTable;
 typedef std::map<Vision::FID, math::Vector3f> TFlagTable;
 
@@ -159,7 +159,7 @@ bool readPolar(const sexp_t* node, const char* what, math::Vector3f& pol)
 } // namespace
 
 std::string Vision::mOurTeamName("Pelk");
-std::map<std::string, Vision::FID> Vision::mObjectsVision(makeObjectTable(serversetting::TI_NULL));
+Vision::TObjectNameMap Vision::mObjectsVision(makeObjectTable(serversetting::TI_NULL));
 std::map<std::string, Vision::PID> Vision::mPlayerVision(makePlayerTable());
 std::map<Vision::FID, math::Vector3f> Vision::mFlagGlobalPos(makeFlagTable());
 
@@ -209,7 +209,13 @@ bool Vision::update(const sexp_t* node)
         }
     }
 
-    mIsEnoughFlags = getStaticFlagSet().size() > 1;
+    // two static flags at least (each FID once in the map)
+    int flags = 0;
+    for (TIDVecMap::const_iterator it = mPolMap.begin(); it != mPolMap.end() && flags < 2; ++it) {
+        if (isStaticFlag(it->first))
+            ++flags;
+    }
+    mIsEnoughFlags = flags > 1;
     return true;
 }
 

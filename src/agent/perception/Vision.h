@@ -60,6 +60,8 @@ public:
     };
 
     typedef std::map<FID, math::Vector3f> TIDVecMap;
+    /// object name -> FID, looked up by the name's text without a copy (std::less<>)
+    typedef std::map<std::string, FID, std::less<>> TObjectNameMap;
     typedef std::map<PID, math::Vector3f> TPlayerPolMap;
     typedef std::map<unsigned int, TPlayerPolMap> TTeamPolMap;
 
@@ -133,7 +135,7 @@ private:
     bool mIsEnoughFlags;
 
     static std::string mOurTeamName;
-    static std::map<std::string, FID> mObjectsVision;
+    static TObjectNameMap mObjectsVision;
     static std::map<std::string, PID> mPlayerVision;
     static std::map<FID, math::Vector3f> mFlagGlobalPos;
 };

@@ -215,6 +215,15 @@ bool SexpParser::parseValue(const sexp_t* sexp, std::string& value)
     return true;
 }
 
+bool SexpParser::parseValue(const sexp_t* sexp, const char*& value)
+{
+    const char* text = atomText(sexp);
+    if (text == nullptr)
+        return false;
+    value = text;
+    return true;
+}
+
 bool SexpParser::parseValue(const sexp_t* sexp, int& value)
 {
     const char* text = atomText(sexp);

@@ -14,6 +14,7 @@
 
 #include <sexp.h>
 
+#include <cstring>
 #include <string>
 
 #include "math/Matrix.h"
@@ -26,6 +27,8 @@ class SexpParser
 public:
     /// the atom's text, unchanged
     static bool parseValue(const sexp_t* sexp, std::string& value);
+    /// the atom's own text, valid as long as the tree (false for a list or a null node)
+    static bool parseValue(const sexp_t* sexp, const char*& value);
     /// leading decimal integer (optional sign); other text reads as 0
     static bool parseValue(const sexp_t* sexp, int& value);
     /// as int, then taken as unsigned (so "-1" gives 4294967295); a text
@@ -56,7 +59,7 @@ public:
         const sexp_t* first = sexp->list;
         if (!isVal(first) || first->val == nullptr || name == nullptr)
             return false;
-        if (std::string(first->val) != name)
+        if (std::strcmp(first->val, name) != 0)
             return false;
         return parseValue(first->next, value);
     }
