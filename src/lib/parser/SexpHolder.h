@@ -32,7 +32,11 @@ inline void destroyTree(sexp_t* s)
         }
         todo.push_back(n->next);
         n->next = nullptr;
-        destroy_sexp(n);
+        if (n->ty == SEXP_VALUE && n->aty == SEXP_BINARY) {
+            destroy_sexp(n); // frees the binary data too
+        } else {
+            sexp_t_deallocate(n); // frees an atom's text and pools the node, as destroy_sexp would
+        }
     }
 }
 
