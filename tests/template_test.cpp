@@ -5,6 +5,7 @@
 #endif
 
 #include "ClassException.h"
+#include "NameOrder.h"
 #include "Singleton.h"
 #include "Template.h"
 
@@ -188,4 +189,41 @@ TEST(MapLookups, ArgumentsConvertToTheMapTypes)
     const std::map<std::string, unsigned> m{{"head", 1u}, {"neck", 2u}};
     EXPECT_EQ(getSecondValueByFirstRef(m, "neck"), 2u); // literal for a std::string key
     EXPECT_EQ(getFirstRefBySecondValue(m, 1), "head");  // int for an unsigned value
+}
+
+// Tables looked up by an atom's text keep std::string's order, so their
+// iteration (the first name of an id, say) is what it was.
+TEST(MapLookups, NameOrderIsTheOrderOfStrings)
+{
+    const std::string names[] = {"",
+                                 "a",
+                                 "ab",
+                                 "b",
+                                 "hj1",
+                                 "hj10",
+                                 "hj2",
+                                 "laj1",
+                                 "llj6",
+                                 "raj4",
+                                 "rlj1",
+                                 "F1L",
+                                 "G2R",
+                                 "B",
+                                 "\x7f",
+                                 "\x80",
+                                 "\xc3\xa9",
+                                 "a b",
+                                 std::string("a\0b", 3),
+                                 "zz"};
+    const NameLess less;
+    for (const std::string& a : names) {
+        for (const std::string& b : names) {
+            EXPECT_EQ(less(a, b), a < b) << '"' << a << "\" < \"" << b << '"';
+        }
+    }
+    std::map<std::string, unsigned, NameLess> table{{"hj2", 1u}, {"hj1", 0u}, {"raj1", 2u}};
+    EXPECT_EQ(table.find(std::string_view("hj1"))->second, 0u);
+    EXPECT_EQ(table.find("raj1")->second, 2u);
+    EXPECT_EQ(table.find(std::string_view("hj")), table.end());
+    EXPECT_EQ(table.begin()->first, "hj1");
 }

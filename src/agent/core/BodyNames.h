@@ -2,9 +2,10 @@
 #define CORE_BODYNAMES_H
 
 #include <map>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "NameOrder.h"
 
 namespace robot {
 namespace humanoid {
@@ -29,8 +30,8 @@ namespace core {
  */
 struct BodyNames
 {
-    /// looked up by any text (std::less<>), so that a name read from a message needs no copy
-    typedef std::map<std::string, unsigned int, std::less<>> TSensorNameIdMap;
+    /// looked up by any text, so that a name read from a message needs no copy
+    typedef std::map<std::string, unsigned int, NameLess> TSensorNameIdMap;
     typedef std::map<unsigned int, std::string> TEffectorNameMap;
 
     TSensorNameIdMap jointSensors;            ///< joint perceptor name -> degree-of-freedom id

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 #include "Template.h"
 #include "math/Angle.h"
@@ -181,7 +182,7 @@ bool Vision::update(const sexp_t* node)
             continue;
         }
 
-        const TObjectTable::const_iterator it = mObjectsVision.find(name);
+        const TObjectTable::const_iterator it = mObjectsVision.find(std::string_view(name));
         if (it == mObjectsVision.end())
             continue;
 

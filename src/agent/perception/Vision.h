@@ -18,6 +18,7 @@
 
 #include <sexp.h>
 
+#include "NameOrder.h"
 #include "SoccerDefines.h"
 #include "math/Matrix.h"
 #include "math/TVector.h"
@@ -60,8 +61,8 @@ public:
     };
 
     typedef std::map<FID, math::Vector3f> TIDVecMap;
-    /// object name -> FID, looked up by the name's text without a copy (std::less<>)
-    typedef std::map<std::string, FID, std::less<>> TObjectNameMap;
+    /// object name -> FID, looked up by the name's text without a copy
+    typedef std::map<std::string, FID, NameLess> TObjectNameMap;
     typedef std::map<PID, math::Vector3f> TPlayerPolMap;
     typedef std::map<unsigned int, TPlayerPolMap> TTeamPolMap;
 
