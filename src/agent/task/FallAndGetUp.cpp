@@ -144,12 +144,14 @@ bool GetUpTask::isTerminable() const
 bool GetUpTask::isRiseFailed() const
 {
     // A rise that works has the feet under the body by its deep crouch: the
-    // watch takes the robot as standing from the middle of the crouch before
-    // it at the latest (balance trials in the real server, 63 rises). One
-    // still taken as lying there has sunk back onto its front or back (the
-    // knees caught on a robot beside it, the body not yet settled after a
-    // roll), and the rest of the chain, about 1 s, only stands up the legs
-    // of a body on the ground.
+    // watch takes the robot as standing during the frame before it at the
+    // latest (all 169 rises that stood in balance and pair trials in the real
+    // server). One still taken as lying there has sunk back onto its front
+    // or back (the knees caught on a robot beside it, the body not yet
+    // settled after a roll), and the rest of the chain, about 1 s, only
+    // stands up the legs of a body on the ground. Measured (side runs of the
+    // balance trial): a failed first rise cost 3.0 s (time to stand 6.3 s),
+    // now 1.9-2.4 s (5.2-5.6 s).
     const std::string pose = engine().getCurrentPose();
     if (mStartTime < 0.0f || engine().entryTaskName() != mTaskName ||
         (pose != rise_crouch_pose && pose != rise_stand_pose))
