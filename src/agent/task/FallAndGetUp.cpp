@@ -150,8 +150,8 @@ bool GetUpTask::isRiseFailed() const
     // or back (the knees caught on a robot beside it, the body not yet
     // settled after a roll), and the rest of the chain, about 1 s, only
     // stands up the legs of a body on the ground. Measured (side runs of the
-    // balance trial): a failed first rise cost 3.0 s (time to stand 6.3 s),
-    // now 1.9-2.4 s (5.2-5.6 s).
+    // balance trial): a failed first rise cost 3.0 s (time to stand 6.3 s in
+    // 3 of 3), now 1.9 s in 10 of 12 (5.2 s; worst 6.0 s).
     const std::string pose = engine().getCurrentPose();
     if (mStartTime < 0.0f || engine().entryTaskName() != mTaskName ||
         (pose != rise_crouch_pose && pose != rise_stand_pose))
