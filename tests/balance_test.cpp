@@ -510,6 +510,87 @@ TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
     EXPECT_FALSE(watch.perform());
 }
 
+// A rise that still lies on the ground by its deep crouch has failed: it is
+// cut off there and the next attempt starts, instead of standing up the legs
+// of a body on the ground for the rest of the chain. A rise that has come up
+// (standing, or going down forward as the body tips onto its feet) plays
+// through.
+TEST_F(BalanceTest, AFailedRiseIsCutOffAtItsCrouch)
+{
+    // a front rise of three frames: the push, the deep crouch, standing up
+    controller::FixedAngleTrace::TTaskMap& frames = engine().taskMap();
+    controller::FixedAngleTrace::Task f;
+    f.pose = "sq";
+    f.time = 0.5f;
+    f.next = "rise_crouch";
+    frames["qianqi_kt_start_init"] = f;
+    f.pose = "crouch_low";
+    f.time = 0.4f;
+    f.next = "rise_stand";
+    frames["rise_crouch"] = f;
+    f.pose = "squat_up";
+    f.time = 0.6f;
+    f.next = controller::FixedAngleTrace::null_name;
+    frames["rise_stand"] = f;
+    engine().poseMap()["crouch_low"] = engine().poseMap()["sq"];
+    engine().poseMap()["squat_up"] = engine().poseMap()["sq"];
+    const float riseTime = engine().calTaskTime("qianqi_kt_start_init");
+    ASSERT_FLOAT_EQ(riseTime, 1.5f);
+
+    struct Case
+    {
+        const char* what;
+        Sense during; // the perception from the rise's second frame on
+        math::Vector3f ang;
+        bool cutAtCrouch;
+    };
+    Sense diving = withAcc(0.0f, 0.0f, 5.0f);
+    diving.gyro = math::Vector3f(-10.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"back on the front", withAcc(0.0f, -9.0f, 1.0f), math::Vector3f(0.0f, 0.0f, 0.0f), true},
+        {"onto the back", onBack(), math::Vector3f(0.0f, 0.0f, 0.0f), true},
+        {"standing", withAcc(0.0f, 0.0f, 9.8f), math::Vector3f(0.0f, 0.0f, 0.0f), false},
+        {"tipping forward onto the feet", diving, math::Vector3f(-30.0f, 0.0f, 0.0f), false},
+    };
+    float t = 10.0f;
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        task::GetUpFromDive::resetForTest();
+        task::GetUpFromLie::resetForTest();
+        KeepBalance watch;
+        engine().controlPreferThan("squat", "*"); // the rise of the case before is over
+        // on the front in the start pose: the rise starts once the posture has held
+        Sense front = withAcc(0.0f, -9.0f, 1.0f);
+        front.joint("llj4", -90.0f).joint("rlj4", -90.0f);
+        float riseStart = -1.0f;
+        for (const float end = t + 0.5f; t < end && riseStart < 0.0f; t += 0.02f) {
+            apply(front, t);
+            watch.perform();
+            if (chainOf(watch.getFirstSubTask()) == "qianqi_kt_start_init")
+                riseStart = t;
+        }
+        ASSERT_GT(riseStart, 0.0f) << c.what;
+        const task::Task::TTaskPtr rise = watch.getFirstSubTask();
+        // from its second frame on the body is as the case says, out of the start pose
+        float cut = -1.0f;
+        for (; t < riseStart + riseTime - 0.03f && cut < 0.0f; t += 0.02f) {
+            apply(t < riseStart + 0.1f ? front : c.during, t, c.ang);
+            EXPECT_TRUE(watch.perform()) << c.what << " " << t;
+            if (watch.getFirstSubTask() != rise)
+                cut = t - riseStart;
+        }
+        if (c.cutAtCrouch) {
+            ASSERT_GT(cut, 0.0f) << c.what;
+            EXPECT_NEAR(cut, 0.5f, 0.03f) << c.what << ": at the first cycle of the crouch";
+            EXPECT_NE(engine().entryTaskName(), "qianqi_kt_start_init") << c.what;
+        } else {
+            EXPECT_LT(cut, 0.0f) << c.what << ": cut after " << cut << " s";
+            EXPECT_EQ(engine().entryTaskName(), "qianqi_kt_start_init") << c.what;
+        }
+        t += 1.0f;
+    }
+}
+
 // ---- get-up chains and their counters ----
 
 TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)

@@ -13,10 +13,12 @@
 // Each cycle it prints one line on standard output: game time, phase,
 // accepted and classified posture, the engine's chain and frame, whether
 // the dived pose is reached within 7 degrees, body angles, accelerometer;
-// with --joints also every joint angle.
+// with --joints also every joint angle. With --head it turns the head
+// camera in every cycle after the squat as the agent does (the get-ups play
+// with a moving head in games).
 //
 // Run by tests/trials/trial_balance.py. Usage: balance_trial --mode MODE
-//        [--chain NAME] [--hold S] [--joints]
+//        [--chain NAME] [--hold S] [--joints] [--head]
 //        [--beam X Y DIR] -- AGENT-OPTIONS (port, unum, teamname)
 
 #include "action/Actions.h"
@@ -28,6 +30,7 @@
 #include "core/Agent.h"
 #include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
+#include "task/CameraMotion.h"
 #include "task/Fall.h"
 #include "task/KeepBalance.h"
 
@@ -55,6 +58,8 @@ struct TrialOptions
     std::string chain;
     float hold = 5.0f;
     bool joints = false;
+    /// the head camera moves as the agent's does (the agent's player turns it in every cycle)
+    bool head = false;
     math::Vector3f beam = math::Vector3f(-3.0f, 0.0f, 0.0f);
 };
 
@@ -179,6 +184,8 @@ public:
         }
         report();
         boost::shared_ptr<action::Actions> acts(new action::Actions());
+        if (mOpt.head && mPhase != "init" && mPhase != "squat")
+            acts->add(headAction());
         acts->add(body);
         return acts;
     }
@@ -193,6 +200,17 @@ private:
         if (mOpt.mode == "stand")
             return "watch";
         return "push";
+    }
+
+    /** The head camera's action of this cycle, as the agent's player gives it. */
+    static boost::shared_ptr<action::Action> headAction()
+    {
+        if (wm().lastPerception().vision())
+            return task::CameraMotion(nullptr).perform();
+        boost::shared_ptr<action::JointAction> head(new action::JointAction());
+        head->set4Search(0, wm().getSearchSpeed().x());
+        head->set4Search(1, wm().getSearchSpeed().y());
+        return head;
     }
 
     void next(const std::string& phase, float now)
@@ -247,6 +265,8 @@ int main(int argc, char* argv[])
             o.hold = std::stof(argv[++i]);
         else if (a == "--joints")
             o.joints = true;
+        else if (a == "--head")
+            o.head = true;
         else if (a == "--beam" && i + 3 < argc) {
             const float x = std::stof(argv[++i]), y = std::stof(argv[++i]), d = std::stof(argv[++i]);
             o.beam = math::Vector3f(x, y, d);

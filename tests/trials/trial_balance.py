@@ -130,6 +130,8 @@ def trial(run):
     argv = [program, "--mode", mode, "--hold", str(run.cfg.args.hold)]
     if run.cfg.args.joints:
         argv.append("--joints")
+    if run.cfg.args.head:
+        argv.append("--head")
     argv += ["--", "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik", "--unum", "1",
              "--formation_conf", run.cfg.formation]
     # the key frames are read from data/ of the working folder
@@ -184,6 +186,8 @@ def options(ap):
     ap.add_argument("--mode", default="back", choices=["back", "front", "left", "right", "diveR", "diveL"])
     ap.add_argument("--hold", type=float, default=5.0, help="seconds the dive is held")
     ap.add_argument("--joints", action="store_true", help="the player prints every joint angle too (for authoring)")
+    ap.add_argument("--head", action="store_true",
+                    help="the player turns its head camera as the agent does (get-ups in games play so)")
     ap.add_argument("--data-root", default=st.REPO,
                     help="folder whose data/ holds the key frames (default: the repository; for authoring)")
 

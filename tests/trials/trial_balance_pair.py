@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Two robots thrown down side by side, each of them getting up again.
+"""Two robots thrown down side by side or face to face, each of them getting up again.
 
 Two copies of the test-only trial player (balance_trial of the build tree), players 1 and
 4 (the two of the formation), are beamed side by side (facing +x, player 4 to the left of
-player 1), stand in the squat and, once the trainer starts the game, do what the case says:
+player 1; face to face in one case), stand in the squat and, once the trainer starts the
+game, do what the case says:
   back-back       both throw themselves onto the back, 0.3 m apart: each rises with the
                   other lying or rising at its side;
   front-front     both onto the front, 0.3 m apart;
@@ -12,7 +13,10 @@ player 1), stand in the squat and, once the trainer starts the game, do what the
                   each other up or one pushes the other back onto its feet);
   side-standing   player 1 falls to its left against player 4, who stands 0.6 m away
                   (closer, it leans on the other's shoulder and stays up);
-  back-standing   player 1 falls onto its back with player 4 standing 0.25 m to its side.
+  back-standing   player 1 falls onto its back with player 4 standing 0.25 m to its side;
+  front-facing    player 4 stands 0.9 m ahead of player 1, facing it, and both throw
+                  themselves onto the front: they come down head to head, as two robots
+                  that walk into each other at the ball do in games.
 A player that stands (mode stand) is left to the balance watch too: should the other
 knock it down, it must get up as well.
 A run passes when every player that has been down (torso below 0.2 m) stands again:
@@ -35,15 +39,17 @@ from trial_balance import DOWN_Z, HOLD_UP, UP_Z, UPRIGHT_DEG, Player  # noqa: E4
 # seconds from going down within which a robot must stand again
 STAND_WITHIN = 40.0
 
-# case -> (lateral distance in m, mode of player 1, mode of player 4)
+# case -> (lateral distance in m, mode of player 1, mode of player 4, player 4's distance
+# ahead of player 1 in m, player 4's facing in degrees)
 CASES = {
-    "back-back": (0.3, "back", "back"),
-    "front-front": (0.3, "front", "front"),
-    "side-side": (0.45, "left", "left"),
-    "side-standing": (0.6, "left", "stand"),
-    "back-standing": (0.25, "back", "stand"),
+    "back-back": (0.3, "back", "back", 0.0, 0),
+    "front-front": (0.3, "front", "front", 0.0, 0),
+    "side-side": (0.45, "left", "left", 0.0, 0),
+    "side-standing": (0.6, "left", "stand", 0.0, 0),
+    "back-standing": (0.25, "back", "stand", 0.0, 0),
+    "front-facing": (0.0, "front", "front", 0.9, 180),
 }
-ORDER = ["back-back", "side-side", "front-front", "side-standing", "back-standing"]
+ORDER = ["back-back", "side-side", "front-front", "side-standing", "back-standing", "front-facing"]
 BEAM_X = -3.0
 # the second player: the formation knows players 1 and 4
 OTHER = 4
@@ -104,7 +110,7 @@ def stands_from(frames, unum, since):
 def trial(run):
     args = run.cfg.args
     case = args.case or ORDER[run.index % len(ORDER)]
-    gap, mode1, mode2 = CASES[case]
+    gap, mode1, mode2, ahead, facing = CASES[case]
     if not trainer_module:
         trainer_module.append(run.cfg.trainer)
         st.Frame = PairFrame
@@ -116,8 +122,8 @@ def trial(run):
     slow = run.slow
     # one after the other: two robots that join at once may meet where the
     # server puts new robots before their beams
-    for unum, mode, y in ((1, mode1, 0.0), (OTHER, mode2, gap)):
-        argv = [program, "--mode", mode, "--beam", str(BEAM_X), "%.2f" % y, "0", "--",
+    for unum, mode, x, y, d in ((1, mode1, BEAM_X, 0.0, 0), (OTHER, mode2, BEAM_X + ahead, gap, facing)):
+        argv = [program, "--mode", mode, "--beam", "%.2f" % x, "%.2f" % y, str(d), "--",
                 "--server", "127.0.0.1", "--port", str(srv.agent_port), "--teamname", "Tarvik",
                 "--unum", str(unum), "--formation_conf", run.cfg.formation]
         # the key frames are read from data/ of the working folder

@@ -12,7 +12,9 @@
 // Getting up from the back or the front runs in two stages: a first task
 // brings the body into the start pose and may be cut off as soon as that
 // pose is reached; the watch then builds a new task, which finds the pose
-// reached and plays the rise. Class-wide counters carry the number of
+// reached and plays the rise. A rise that has failed (the watch takes the
+// robot as lying again by the rise's deep crouch) may be cut off as well,
+// and the watch starts the next attempt. Class-wide counters carry the number of
 // first stages in a row that ended without the start pose; after three, the
 // fourth attempt takes an alternative way into it.
 //
@@ -101,8 +103,14 @@ struct RightFallToDive : SideFallTask
 class GetUpTask : public ChainTask
 {
 public:
-    /** While bringing the body into the start pose: that pose is reached; otherwise false. */
+    /** While bringing the body into the start pose: that pose is reached; during a rise: it has failed. */
     bool isTerminable() const override;
+    /**
+     * The rise has failed: it plays its last two poses (the deep crouch,
+     * standing up) while the balance watch has accepted lying on the back
+     * or the front. Ending it then starts the next attempt about 1 s sooner.
+     */
+    bool isRiseFailed() const;
     /** Upright: |x| and |y| of the body angle below 5. */
     virtual bool isDoneByAng() const;
     /** The chain has played through and the body is not upright. */
