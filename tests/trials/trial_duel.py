@@ -247,10 +247,12 @@ def summary(name):
         def med(key):
             v = [c[key] for c in closer if key in c]
             return "%.2f" % statistics.median(v) if v else "-"
-        print("%s: contact falls: fell %s; other robot %s; own walk %s; both down %s; median speed %s m/s, "
-              "turn %s deg/s, other's speed %s m/s, closing %s m/s"
-              % (name, count("fell"), count("other_at"), count("walk_way"), count("both"), med("speed"),
-                 med("turn_rate"), med("other_speed"), med("closing")), flush=True)
+        opposite = {"front": "back", "back": "front", "left": "right", "right": "left"}
+        away = sum(1 for c in closer if "fell" in c and opposite.get(c.get("other_at")) == c["fell"])
+        print("%s: contact falls: %d, %d of them away from the other robot; fell %s; other robot %s; own walk %s; "
+              "both down %s; median speed %s m/s, turn %s deg/s, other's speed %s m/s, closing %s m/s"
+              % (name, len(closer), away, count("fell"), count("other_at"), count("walk_way"), count("both"),
+                 med("speed"), med("turn_rate"), med("other_speed"), med("closing")), flush=True)
 
 
 if __name__ == "__main__":
