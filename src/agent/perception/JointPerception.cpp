@@ -173,6 +173,8 @@ bool JointPerception::updateHJ(const sexp_t* node)
     if (id < 0)
         return false;
     const sexp_t* angleNode = node->next;
+    if (mJointMap.empty())
+        mJointMap.reserve(jointSensors().size()); // room for every joint of the body at once
     mJointMap[static_cast<unsigned int>(id)] = Joint(angleNode, nextOf(angleNode));
     return true;
 }
@@ -283,6 +285,9 @@ bool JointPerception::predict(const action::JointAction& jact, float t)
 void JointPerception::exchange()
 {
     for (const MirrorPair& pair : MIRROR_PAIRS) {
+        // both in the table before either is held: adding a joint moves the others
+        (*this)[pair.a];
+        (*this)[pair.b];
         Joint& a = (*this)[pair.a];
         Joint& b = (*this)[pair.b];
         const Joint swapped = a;

@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+#include <boost/container/flat_map.hpp>
+
 #include <sexp.h>
 
 #include "math/Angle.h"
@@ -68,7 +70,9 @@ std::ostream& operator<<(std::ostream& os, const Joint& joint);
 class JointPerception : public BasicPerception
 {
 public:
-    typedef std::map<unsigned int, Joint> TJointMap;
+    /// id -> joint, in id order; one sorted array (a message fills it in id
+    /// order, and copies of a perception copy one block, not a node a joint)
+    typedef boost::container::flat_map<unsigned int, Joint> TJointMap;
     typedef std::map<unsigned int, math::AngDeg> TJointAngleMap;
 
     JointPerception();
