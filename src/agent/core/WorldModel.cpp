@@ -113,6 +113,7 @@ void WorldModel::reset()
     mStandingModel = nullptr;
     mStandingCameraHeight = 0.0f;
     mOnGround = true;
+    mTiltCarriedOffFeet = false;
 
     mPredictedPerception = Perception();
 
