@@ -531,15 +531,11 @@ void WorldModel::updateBodyAngles(int n)
         // the get-ups take for lying, and the watch with the jumpy
         // accelerometer alone (self-play games: up to 7.5 s on the ground
         // before the watch's first motion). Readings that show gravity far
-        // from the torso's up axis set the tilt right. A torso does not come
-        // to rest head down: a reading that points that way is the knock of
-        // the landing (balance trial, thrown onto the back: (0, -1.6, -6.1)
-        // and two more like it turned the tilt to 174 degrees from upright,
-        // the front, and the get-up came 0.14 s later than without them).
+        // from the torso's up axis set the tilt right.
         const Vector3f& acc = getMyAccelerometer();
         const float g = acc.length();
-        const float lying = std::cos(LYING_TILT * static_cast<float>(math::PI_D / 180.0));
-        if (mTiltCarriedOffFeet && g > 0.6f * GRAVITY && g < 1.4f * GRAVITY && std::fabs(acc.z()) / g < lying) {
+        if (mTiltCarriedOffFeet && g > 0.6f * GRAVITY && g < 1.4f * GRAVITY &&
+            acc.z() / g < std::cos(LYING_TILT * static_cast<float>(math::PI_D / 180.0))) {
             const AngDeg x = math::atan2Deg(acc.y(), acc.z());
             const AngDeg y = math::asinDeg(math::clamp(-acc.x() / g, -1.0f, 1.0f));
             mMyBodyAng.x() = math::normalizeAngle(mMyBodyAng.x() +
