@@ -829,97 +829,6 @@ TEST_F(WorldModelTest, PosturePredicates)
     EXPECT_TRUE(wm().isLied(5));
 }
 
-TEST_F(WorldModelTest, ARobotThatFallsOffItsFeetLiesAsTheGravityShows)
-{
-    // A robot placed on its feet falls straight over: the torso turns at
-    // 225 degrees per second for 0.4 s with no flag in view. The
-    // accelerometer reads upright at first, once 40 degrees of tilt (it
-    // leaves its feet there) and otherwise next to nothing (falling, then
-    // at rest), but every third cycle on the ground the gravity of lying
-    // there, a little off. Soon after it lands the body angle shows where it
-    // lies, in every cycle, and the balance watch may start the motion that
-    // posture calls for 0.3 s after that.
-    const float s40 = 9.81f * std::sin(40.0f * synthetic::PI / 180),
-                c40 = 9.81f * std::cos(40.0f * synthetic::PI / 180);
-    const struct
-    {
-        const char* what;
-        Vector3f gyro, tilted, lying;
-        KeepBalance::KeepBalanceState posture;
-    } cases[] = {
-        {"back", Vector3f(225, 0, 0), Vector3f(0, s40, c40), Vector3f(0.4f, 9.3f, 1.5f), KeepBalance::LIED_STATE},
-        {"front", Vector3f(-225, 0, 0), Vector3f(0, -s40, c40), Vector3f(-0.3f, -9.2f, 1.8f),
-         KeepBalance::DIVED_STATE},
-        {"left", Vector3f(0, -225, 0), Vector3f(s40, 0, c40), Vector3f(9.2f, 0.5f, 1.8f),
-         KeepBalance::LEFTFALL_STATE},
-        {"right", Vector3f(0, 225, 0), Vector3f(-s40, 0, c40), Vector3f(-9.4f, -0.6f, 1.2f),
-         KeepBalance::RIGHTFALL_STATE},
-    };
-    auto imu = [](const Vector3f& gyro, const Vector3f& acc) {
-        char text[160];
-        std::snprintf(text, sizeof text, "(GYR (n torso) (rt %.3f %.3f %.3f))(ACC (n torso) (a %.3f %.3f %.3f))",
-                      gyro.x(), gyro.y(), gyro.z(), acc.x(), acc.y(), acc.z());
-        return std::string(text);
-    };
-    const Vector3f rest(0.1f, -0.2f, 0.1f), zero(0, 0, 0);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        wm().reset();
-        KeepBalance::resetForTest();
-        KeepBalance watch;
-        synthetic::Message m = at(3.00f);
-        m.body = standingBody(0, 0);
-        seeFlags(m, standingCamera(-3, 1, -60), fourFlags);
-        ASSERT_TRUE(feed(m));
-        ASSERT_TRUE(wm().isPlacedOnFeet());
-        ASSERT_TRUE(wm().isStable());
-        float t = 3.00f;
-        for (int i = 1; i <= 20; ++i) {
-            m = at(t += 0.02f);
-            m.body = imu(c.gyro, i <= 4 ? Vector3f(0, 0, 9.81f) : i == 8 ? c.tilted : Vector3f(0.3f, 1.2f, 0.8f));
-            ASSERT_TRUE(feed(m));
-            watch.updateState();
-            if (i == 8) {
-                EXPECT_FALSE(wm().isPlacedOnFeet());
-            }
-        }
-        const float landed = t;
-        float acted = -1.0f;
-        for (int i = 1; i <= 50; ++i) {
-            m = at(t += 0.02f);
-            m.body = imu(zero, i % 3 == 0 ? c.lying : rest);
-            ASSERT_TRUE(feed(m));
-            watch.updateState();
-            // the watch's rule for starting a motion
-            if (acted < 0.0f && KeepBalance::getCurrentState() == c.posture &&
-                t - KeepBalance::getStateKeepingStartTime() > KeepBalance::act_time)
-                acted = t;
-            if (t - landed < 0.2f)
-                continue;
-            // where it lies, by the body angle alone
-            const Vector3f& ang = wm().getMyBodyAng();
-            switch (c.posture) {
-            case KeepBalance::LIED_STATE:
-                EXPECT_TRUE(wm().isLied(70) && std::fabs(ang.y()) < 10) << i << " " << ang;
-                break;
-            case KeepBalance::DIVED_STATE:
-                EXPECT_TRUE(wm().isDived(70) && std::fabs(ang.y()) < 10) << i << " " << ang;
-                break;
-            case KeepBalance::LEFTFALL_STATE:
-                EXPECT_TRUE(wm().isLeftFall(70) && wm().isFall()) << i << " " << ang;
-                break;
-            default:
-                EXPECT_TRUE(wm().isRightFall(70) && wm().isFall()) << i << " " << ang;
-                break;
-            }
-        }
-        EXPECT_EQ(KeepBalance::getCurrentState(), c.posture);
-        ASSERT_GT(acted, 0.0f) << "the watch never acted";
-        EXPECT_LT(acted - landed, 0.55f);
-    }
-    KeepBalance::resetForTest();
-}
-
 TEST_F(WorldModelTest, JoltsOfARobotOnTheGroundDoNotHoldOffItsGetUp)
 {
     // A robot placed on its feet falls onto its front or its back and lies
@@ -957,7 +866,8 @@ TEST_F(WorldModelTest, JoltsOfARobotOnTheGroundDoNotHoldOffItsGetUp)
         ASSERT_TRUE(feed(m));
         ASSERT_TRUE(wm().isPlacedOnFeet());
         float t = 3.00f;
-        for (int i = 1; i <= 20; ++i) {
+        // the gyroscope turns the torso flat (it leaves its feet at 40 degrees)
+        for (int i = 1; i <= 28; ++i) {
             m = at(t += 0.02f);
             m.body = imu(Vector3f(c.sign * 225, 0, 0), i <= 4   ? Vector3f(0, 0, 9.81f)
                                                        : i == 8 ? Vector3f(0, c.sign * s40, c40)

@@ -113,7 +113,6 @@ void WorldModel::reset()
     mStandingModel = nullptr;
     mStandingCameraHeight = 0.0f;
     mOnGround = true;
-    mTiltCarriedOffFeet = false;
 
     mPredictedPerception = Perception();
 

@@ -466,9 +466,6 @@ private:
     float mStandingCameraHeight;
     /// the robot stood on its feet in the last update
     bool mOnGround;
-    /// the robot has left feet that stood placed and is not back on them:
-    /// its tilt was carried off them, and only the gyroscope has turned it since
-    bool mTiltCarriedOffFeet;
 
     perception::Perception mPredictedPerception;
 

@@ -31,12 +31,6 @@ const float GRAVITY = 9.81f;
 /// the most the torso leans on a robot that stands, degrees
 const float MAX_STANDING_TILT = 35.0f;
 
-/// a torso turned further than this from upright (degrees) by the gravity
-/// the accelerometer reads lies on the ground ...
-const float LYING_TILT = 60.0f;
-/// ... and each such reading moves the carried tilt this share of the way to it
-const float LYING_TILT_WEIGHT = 0.5f;
-
 /// how much less sure the place of the feet gets in one 0.02 s step while
 /// they stand (m, rad)
 const double GROUND_DRIFT_POSITION = 0.003;
@@ -102,10 +96,6 @@ void WorldModel::updateSelf()
 
     const bool wasOnGround = mOnGround;
     mOnGround = !inHead.empty() && placeOnGround(inHead);
-    if (mOnGround)
-        mTiltCarriedOffFeet = false;
-    else if (wasOnGround && !mGroundInfo.isNone())
-        mTiltCarriedOffFeet = true;
     if (mOnGround) {
         if (!wasOnGround && !mGroundInfo.isNone()) {
             // back on the feet: where they stand follows from the camera,
@@ -522,26 +512,6 @@ void WorldModel::updateBodyAngles(int n)
         const Vector3f turned = mMyBodyAng + getMyGyroRate() * lastStepTime();
         if (localization::isFinite(turned))
             mMyBodyAng = turned;
-        // A robot leaves its feet only once the accelerometer shows it
-        // tilted more than MAX_STANDING_TILT (jolts and a body in free fall
-        // read nothing that counts), and until then the torso stood upright
-        // on the sole: the gyroscope carries the tilt on from there, short
-        // of what the body had already turned. A robot flat on its back could
-        // so be left with some 55 degrees, below what the balance watch and
-        // the get-ups take for lying, and the watch with the jumpy
-        // accelerometer alone (self-play games: up to 7.5 s on the ground
-        // before the watch's first motion). Readings that show gravity far
-        // from the torso's up axis set the tilt right.
-        const Vector3f& acc = getMyAccelerometer();
-        const float g = acc.length();
-        if (mTiltCarriedOffFeet && g > 0.6f * GRAVITY && g < 1.4f * GRAVITY &&
-            acc.z() / g < std::cos(LYING_TILT * static_cast<float>(math::PI_D / 180.0))) {
-            const AngDeg x = math::atan2Deg(acc.y(), acc.z());
-            const AngDeg y = math::asinDeg(math::clamp(-acc.x() / g, -1.0f, 1.0f));
-            mMyBodyAng.x() = math::normalizeAngle(mMyBodyAng.x() +
-                                                  LYING_TILT_WEIGHT * math::normalizeAngle(x - mMyBodyAng.x()));
-            mMyBodyAng.y() += LYING_TILT_WEIGHT * (y - mMyBodyAng.y());
-        }
     }
     mMyLastBodyAng = mMyBodyAng;
 }
