@@ -88,20 +88,20 @@ void KeepBalance::updateState()
     // other way, now up: each such single reading took the robot for one on
     // its side or on its feet and restarted the count to the get-up, while
     // the body angle showed the back or the front all the time (self-play
-    // games: 77 of 184 falls waited more than 1 s for the first motion, up to
-    // 10.6 s). While the body angle shows the back or the front (and not a
+    // games: 134 of 301 falls waited more than 1 s for the first motion, up
+    // to 10.6 s). While the body angle shows the back or the front (and not a
     // side, where its angle about the side axis means little), a single
     // reading so counts for a posture only when it is about as long as
     // gravity, until the first motion. Otherwise every reading counts as
     // before: a robot going down onto its side is found by its landing
     // jolts, and the roll and the rises after it were tuned so in the real
     // server (with jolts left out there too, side get-ups of the balance
-    // trial failed their first rise in 8 of 16 runs against 4 of 16; in this
-    // form 4 of 22 against 8 of 32). Six self-play games of 120-s halves
-    // each way, real server: from the fall to the first motion median
-    // 0.91 -> 0.50 s, p90 4.2 -> 1.2 s; time down per fall median
-    // 5.4 -> 4.4 s, p90 11.5 -> 9.4 s (falls per robot per minute 1.95 and
-    // 2.33, lying 20% and 22% of the game: robots up sooner meet more).
+    // trial failed their first rise in 8 of 16 runs against 4 of 16).
+    // Self-play games of 120-s halves, real server, ten before and four after:
+    // from the fall to the first motion median 0.94 -> 0.54 s, p90
+    // 4.1 -> 1.3 s; time down per fall median 5.3 -> 4.9 s, mean
+    // 6.5 -> 5.8 s, p90 11.5 -> 9.4 s (falls per robot per minute 1.91 and
+    // 2.28, lying 21% and 22% of the game: robots up sooner meet more).
     const bool onBackOrFront = (wm.isLied(lie_angle) || wm.isDived(lie_angle)) && !wm.isFall();
     const bool countsAlone = mHolding || !onBackOrFront || (len > gravity_min && len < gravity_max);
     if ((countsAlone && wm.isLeftFall()) || wm.isLeftFall(side_lie_angle))
