@@ -907,3 +907,59 @@ TEST_F(BalanceTest, ALyingRobotIsFoundThroughAJumpyAccelerometer)
     }
     EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE);
 }
+
+TEST_F(BalanceTest, JoltsOnTheBackOrFrontDoNotRestartTheCount)
+{
+    // lying on the back or the front by the body angle, reading the gravity
+    // of lying or next to nothing; every fourth cycle a jolt far longer than
+    // gravity points to a side, the other way or up (readings of robots
+    // lying in self-play games): the watch starts the get-up 0.3 s after the
+    // posture shows, as without the jolts
+    const math::Vector3f jolts[] = {math::Vector3f(-16.5f, 17.7f, 8.9f), math::Vector3f(8.6f, -15.5f, -20.1f),
+                                    math::Vector3f(11.7f, 17.2f, -1.1f), math::Vector3f(-3.6f, -9.8f, 12.4f),
+                                    math::Vector3f(-44.0f, 12.8f, -19.6f)};
+    const struct
+    {
+        const char* what;
+        float angX, accY;
+        KeepBalance::KeepBalanceState posture;
+    } cases[] = {{"back", 88.0f, 9.3f, KeepBalance::LIED_STATE},
+                 {"front", -91.0f, -9.2f, KeepBalance::DIVED_STATE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        const float down = 3.0f;
+        float t = down, acted = -1.0f;
+        for (int i = 0; t < down + 2.0f && acted < 0.0f; ++i, t += 0.02f) {
+            const math::Vector3f a = i % 4 == 3   ? jolts[(i / 4) % 5]
+                                     : i % 4 == 1 ? math::Vector3f(0.4f, c.accY, 1.2f)
+                                                  : math::Vector3f(0.1f, -0.2f, 0.3f);
+            apply(withAcc(a.x(), a.y(), a.z()), t, math::Vector3f(c.angX, 2.0f, 0.0f));
+            watch.perform();
+            if (!watch.getSubTaskList().empty())
+                acted = t;
+        }
+        ASSERT_GT(acted, 0.0f) << "the watch never acted";
+        EXPECT_LT(acted - down, 0.45f);
+        EXPECT_EQ(KeepBalance::getCurrentState(), c.posture);
+
+        // once its motion runs, a jolt counts alone again, as the roll and
+        // the rises were tuned with
+        for (int i = 0; i < 3; ++i, t += 0.02f) {
+            apply(withAcc(11.7f, 17.2f, -1.1f), t, math::Vector3f(c.angX, 2.0f, 0.0f));
+            watch.perform();
+        }
+        EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::LEFTFALL_STATE);
+    }
+
+    // a robot going down onto its side (the body angle shows neither the
+    // back nor the front) is still found by its landing jolts
+    KeepBalance::resetForTest();
+    KeepBalance side;
+    for (int i = 0; i < 10; ++i) {
+        apply(withAcc(-12.7f, -13.1f, -7.7f), 8.0f + 0.02f * i, math::Vector3f(20.0f, 50.0f, 0.0f));
+        side.updateState();
+    }
+    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::RIGHTFALL_STATE);
+}

@@ -19,6 +19,10 @@ float now()
 /// its side: sin(60 degrees) of 9.81
 const float side_gravity = 8.5f;
 
+/// body angle about the side axis (degrees) beyond which the robot lies on
+/// its back or front, as the world model's isLied and isDived take it
+const float lie_angle = 70.0f;
+
 /** Tilted more than 60 degrees to a side, by the body angle or by the accelerometer. */
 bool lyingOnTheSide()
 {
@@ -77,13 +81,36 @@ void KeepBalance::updateState()
     // resting on its side reads well below 8 along x often enough that the
     // side class never held for long: the robot lay there as "standing"
     // (seen in self-play games: seconds on the side before any motion).
-    if (wm.isLeftFall() || wm.isLeftFall(side_lie_angle))
+    //
+    // Until the watch has started a motion for a fall, the behaviour still
+    // moves the legs of a robot that has gone down, and the body on the
+    // ground reads jolts of 15 to 60 m/s^2 that point now to a side, now the
+    // other way, now up: each such single reading took the robot for one on
+    // its side or on its feet and restarted the count to the get-up, while
+    // the body angle showed the back or the front all the time (self-play
+    // games: 134 of 301 falls waited more than 1 s for the first motion, up
+    // to 10.6 s). While the body angle shows the back or the front (and not a
+    // side, where its angle about the side axis means little), a single
+    // reading so counts for a posture only when it is about as long as
+    // gravity, until the first motion. Otherwise every reading counts as
+    // before: a robot going down onto its side is found by its landing
+    // jolts, and the roll and the rises after it were tuned so in the real
+    // server (with jolts left out there too, side get-ups of the balance
+    // trial failed their first rise in 8 of 16 runs against 4 of 16).
+    // Self-play games of 120-s halves, real server, ten before and four after:
+    // from the fall to the first motion median 0.94 -> 0.54 s, p90
+    // 4.1 -> 1.3 s; time down per fall median 5.3 -> 4.9 s, mean
+    // 6.5 -> 5.8 s, p90 11.5 -> 9.4 s (falls per robot per minute 1.91 and
+    // 2.28, lying 21% and 22% of the game: robots up sooner meet more).
+    const bool onBackOrFront = (wm.isLied(lie_angle) || wm.isDived(lie_angle)) && !wm.isFall();
+    const bool countsAlone = mHolding || !onBackOrFront || (len > gravity_min && len < gravity_max);
+    if ((countsAlone && wm.isLeftFall()) || wm.isLeftFall(side_lie_angle))
         s = LEFTFALL_STATE;
-    else if (wm.isRightFall() || wm.isRightFall(side_lie_angle))
+    else if ((countsAlone && wm.isRightFall()) || wm.isRightFall(side_lie_angle))
         s = RIGHTFALL_STATE;
-    else if (wm.isDived())
+    else if ((countsAlone && wm.isDived()) || wm.isDived(lie_angle))
         s = DIVED_STATE;
-    else if (wm.isLied())
+    else if ((countsAlone && wm.isLied()) || wm.isLied(lie_angle))
         s = LIED_STATE;
     else if (wm.isDiving())
         s = DIVING_STATE;
@@ -96,7 +123,7 @@ void KeepBalance::updateState()
     else
         s = mPossibleState; // on the way down or sideways: keep it until another class shows
     // the feet carry the body's weight: standing, whatever the angles say
-    if (wm.getMyAccelerometer().z() > 9.0f)
+    if (countsAlone && acc.z() > 9.0f)
         s = BALANCE_STATE;
 
     unBalanceTime = (s == BALANCE_STATE) ? 0.0f : unBalanceTime + 0.02f;

@@ -10,11 +10,13 @@
 // A posture must be classified unchanged for more than 0.09 s before it is
 // accepted, and unchanged for more than 0.3 s (counted from the change of
 // the classification) before a motion starts; only the get-up from the
-// front follows a roll that ended on the front at once. A robot lying on
-// its side (tilted more than 60 degrees) is rolled over at once. Between
-// two of its motions with the robot still down, the watch holds the last
-// pose (a non-null action). Times are seconds of simulation time; body
-// angles degrees; accelerations m/s^2.
+// front follows a roll that ended on the front at once. Until its first
+// motion for a fall, a robot whose body angle shows the back or the front
+// takes a single accelerometer reading far from gravity's length (a jolt)
+// for no posture. A robot lying on its side (tilted more than 60 degrees)
+// is rolled over at once. Between two of its motions with the robot still
+// down, the watch holds the last pose (a non-null action). Times are
+// seconds of simulation time; body angles degrees; accelerations m/s^2.
 //
 // The posture state is class-wide (the agent has one watch); only reset()
 // and resetForTest() set it back. Think thread only.
