@@ -30,7 +30,7 @@
 #include "core/Agent.h"
 #include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
-#include "task/CameraMotion.h"
+#include "soccer/Player.h"
 #include "task/Fall.h"
 #include "task/KeepBalance.h"
 
@@ -203,15 +203,7 @@ private:
     }
 
     /** The head camera's action of this cycle, as the agent's player gives it. */
-    static boost::shared_ptr<action::Action> headAction()
-    {
-        if (wm().lastPerception().vision())
-            return task::CameraMotion(nullptr).perform();
-        boost::shared_ptr<action::JointAction> head(new action::JointAction());
-        head->set4Search(0, wm().getSearchSpeed().x());
-        head->set4Search(1, wm().getSearchSpeed().y());
-        return head;
-    }
+    static boost::shared_ptr<action::Action> headAction() { return soccer::Player::headAction(); }
 
     void next(const std::string& phase, float now)
     {

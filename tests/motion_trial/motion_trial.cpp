@@ -29,7 +29,7 @@
 #include "core/Agent.h"
 #include "core/WorldModel.h"
 #include "robot/humanoid/Humanoid.h"
-#include "task/CameraMotion.h"
+#include "soccer/Player.h"
 #include "task/Shoot.h"
 #include "task/LowerLimbsMotion.h"
 #include "task/Step.h"
@@ -82,12 +82,7 @@ TActionPtr headStill()
 /** The head camera; without vision in this cycle the head keeps its last search speeds. */
 TActionPtr headCamera()
 {
-    if (wm().lastPerception().vision())
-        return task::CameraMotion(nullptr).perform();
-    boost::shared_ptr<action::JointAction> head(new action::JointAction());
-    head->set4Search(0, wm().getSearchSpeed().x());
-    head->set4Search(1, wm().getSearchSpeed().y());
-    return head;
+    return soccer::Player::headAction();
 }
 
 TActionPtr join(TActionPtr head, TActionPtr body)
