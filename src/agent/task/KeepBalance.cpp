@@ -72,7 +72,8 @@ void KeepBalance::updateState()
     // it does.
     const math::Vector3f& acc = wm.getMyAccelerometer();
     const float len = acc.length();
-    if (len > gravity_min && len < gravity_max)
+    const bool gravityLength = len > gravity_min && len < gravity_max; // no jolt
+    if (gravityLength)
         mSmoothedAcc = mSmoothedAcc * (1.0f - smoothing) + acc * smoothing;
     KeepBalanceState s;
     // On the back and the front the body angle stands in for the
@@ -103,7 +104,7 @@ void KeepBalance::updateState()
     // 6.5 -> 5.8 s, p90 11.5 -> 9.4 s (falls per robot per minute 1.91 and
     // 2.28, lying 21% and 22% of the game: robots up sooner meet more).
     const bool onBackOrFront = (wm.isLied(lie_angle) || wm.isDived(lie_angle)) && !wm.isFall();
-    const bool countsAlone = mHolding || !onBackOrFront || (len > gravity_min && len < gravity_max);
+    const bool countsAlone = mHolding || !onBackOrFront || gravityLength;
     if ((countsAlone && wm.isLeftFall()) || wm.isLeftFall(side_lie_angle))
         s = LEFTFALL_STATE;
     else if ((countsAlone && wm.isRightFall()) || wm.isRightFall(side_lie_angle))
