@@ -16,7 +16,12 @@ game, do what the case says:
   back-standing   player 1 falls onto its back with player 4 standing 0.25 m to its side;
   front-facing    player 4 stands 0.9 m ahead of player 1, facing it, and both throw
                   themselves onto the front: they come down head to head, as two robots
-                  that walk into each other at the ball do in games.
+                  that walk into each other at the ball do in games (they often do
+                  not reach the ground: leaning head to head, they hold each other up
+                  with the torsos about 0.3 m high);
+  front-across    player 1 falls onto its back while player 4, 0.45 m to its left and
+                  facing it, falls onto its front across player 1's thighs: one rises
+                  with the other lying on its legs, the other rises off a robot.
 A player that stands (mode stand) is left to the balance watch too: should the other
 knock it down, it must get up as well.
 A run passes when every player that has been down (torso below 0.2 m) stands again:
@@ -24,6 +29,8 @@ torso above 0.3 m and tilted less than 20 degrees from upright, held for 1 s, wi
 40 s of going down; a thrower that never goes down fails the run. --case names one case;
 by default the runs go through them in turn (run 0: back-back). The last line gives the
 median and worst time to stand, from going down, over every get-up of the passing runs.
+Each run writes the ground truth of both torsos to truth.tsv in its folder (kept with
+--keep or when the run fails), to see how the two lay when a rise failed.
 """
 import math
 import os
@@ -48,8 +55,10 @@ CASES = {
     "side-standing": (0.6, "left", "stand", 0.0, 0),
     "back-standing": (0.25, "back", "stand", 0.0, 0),
     "front-facing": (0.0, "front", "front", 0.9, 180),
+    "front-across": (0.45, "back", "front", 0.05, -90),
 }
-ORDER = ["back-back", "side-side", "front-front", "side-standing", "back-standing", "front-facing"]
+ORDER = ["back-back", "side-side", "front-front", "side-standing", "back-standing", "front-facing",
+         "front-across"]
 BEAM_X = -3.0
 # the second player: the formation knows players 1 and 4
 OTHER = 4
@@ -110,13 +119,22 @@ def stands_from(frames, unum, since):
 def trial(run):
     args = run.cfg.args
     case = args.case or ORDER[run.index % len(ORDER)]
-    gap, mode1, mode2, ahead, facing = CASES[case]
     if not trainer_module:
         trainer_module.append(run.cfg.trainer)
         st.Frame = PairFrame
     srv = run.start_server()
     truth = run.truth()
     current_trainer[:] = [truth.trainer]
+    try:
+        return pair_run(run, case, srv, truth)
+    finally:
+        # where the two torsos were, for a look at a rise that failed
+        truth.write_tsv(run.path("truth.tsv"))
+
+
+def pair_run(run, case, srv, truth):
+    args = run.cfg.args
+    gap, mode1, mode2, ahead, facing = CASES[case]
     program = run.cfg.program("balance_trial")
     players = {}
     slow = run.slow
