@@ -224,6 +224,28 @@ TEST_F(KeyFrameData, GetUpsStartAndEndWhereTheirTestsLook)
     }
 }
 
+// Rising from the back beside another robot lying 0.3 m away, thighs turned
+// out by 90 degrees (hip yaw-pitch) in the sitting and hands-and-feet frames
+// knocked the knees of the two together and turned both robots away from each
+// other; at 80 degrees the first rise stands more often and alone it is as fast.
+TEST_F(KeyFrameData, BackRiseTurnsTheThighsOutAtMost80Degrees)
+{
+    const FixedAngleTrace::Task* t = &tasks.at("houqi_kt_start");
+    int frames = 0;
+    for (;; t = &tasks.at(t->next)) {
+        const perception::JointPerception& pose = poses.at(t->pose);
+        for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id) {
+            const std::string& name = nao().getJointSensorName(id);
+            if (name == "llj1" || name == "rlj1")
+                EXPECT_GE(pose.jointAng(id), -80.01f) << t->pose << " " << name;
+        }
+        ++frames;
+        if (t->next == "null")
+            break;
+    }
+    EXPECT_EQ(frames, 6);
+}
+
 // The squat is the walk's standing stance: feet flat at plus and minus the
 // half feet width, torso 0.35 m up and pitched 10 degrees forward, arms as
 // the arm swing sets them for feet side by side; walks and kicks start from
