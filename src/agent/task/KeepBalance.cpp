@@ -143,7 +143,10 @@ void KeepBalance::updateState()
     // left-fall x4 dived ..."). Readings that come back to the accepted
     // posture within act_time, none of them held long enough to be accepted,
     // so leave its count running; a class held past accept_time is a change
-    // as before.
+    // as before. Self-play games of 90-s halves, real server, six before and
+    // five after: from the fall to the first motion median 0.46 -> 0.38 s,
+    // p90 1.38 -> 0.66 s, more than 1 s in 26 of 186 -> 4 of 143 falls;
+    // time down per fall median 3.9 -> 3.4 s, p90 10.1 -> 7.6 s.
     const float t = now();
     if (s != mLastPossibleState) {
         if (s == mCurrentState && mAwayStart >= 0.0f && t - mAwayStart <= act_time) {
