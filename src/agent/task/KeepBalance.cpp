@@ -46,6 +46,9 @@ KeepBalance::KeepBalanceState KeepBalance::mLastPossibleState = KeepBalance::BAL
 float KeepBalance::mStateKeepingStartTime = 0.0f;
 float KeepBalance::unBalanceTime = 0.0f;
 int KeepBalance::mSideFallCount = 0;
+float KeepBalance::mAwayStart = -1.0f;
+float KeepBalance::mAcceptedStart = 0.0f;
+int KeepBalance::mAcceptedSideFallCount = 0;
 math::Vector3f KeepBalance::mSmoothedAcc(0.0f, 0.0f, 9.81f);
 
 KeepBalance::KeepBalance() : Task(-1.0f, nullptr), lieordive(false), mHolding(false), mRolled(false) {}
@@ -129,10 +132,36 @@ void KeepBalance::updateState()
 
     unBalanceTime = (s == BALANCE_STATE) ? 0.0f : unBalanceTime + 0.02f;
 
+    // A robot on the ground reads now and then for a cycle or two as
+    // something else: a reading near zero or a jolt after one that took it
+    // for one on its feet (the world model then places the torso on the
+    // soles, upright), the body angle at the edge of a class. Each such blip
+    // restarted the count to the get-up, and a few of them in a row put it
+    // off by a second or more (self-play games: 44 of 298 falls waited more
+    // than 1 s for the first motion, up to 6.2 s; in a short game the lying
+    // robot's classes ran "dived dived standing x4 dived standing x2
+    // left-fall x4 dived ..."). Readings that come back to the accepted
+    // posture within act_time, none of them held long enough to be accepted,
+    // so leave its count running; a class held past accept_time is a change
+    // as before. Self-play games of 90-s halves, real server, six before and
+    // five after: from the fall to the first motion median 0.46 -> 0.38 s,
+    // p90 1.38 -> 0.66 s, more than 1 s in 26 of 186 -> 4 of 143 falls;
+    // time down per fall median 3.9 -> 3.4 s, p90 10.1 -> 7.6 s.
     const float t = now();
     if (s != mLastPossibleState) {
-        mStateKeepingStartTime = t;
-        mSideFallCount = 0;
+        if (s == mCurrentState && mAwayStart >= 0.0f && t - mAwayStart <= act_time) {
+            mStateKeepingStartTime = mAcceptedStart;
+            mSideFallCount = mAcceptedSideFallCount;
+        } else {
+            if (mLastPossibleState == mCurrentState) {
+                // leaving the accepted posture: what its count stood at
+                mAcceptedStart = mStateKeepingStartTime;
+                mAcceptedSideFallCount = mSideFallCount;
+                mAwayStart = t;
+            }
+            mStateKeepingStartTime = t;
+            mSideFallCount = 0;
+        }
     }
     mPossibleState = s;
     mLastPossibleState = s;
@@ -232,6 +261,9 @@ void KeepBalance::reset()
     mStateKeepingStartTime = now();
     unBalanceTime = 0.0f;
     mSideFallCount = 0;
+    mAwayStart = -1.0f;
+    mAcceptedStart = 0.0f;
+    mAcceptedSideFallCount = 0;
     mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
 }
 
@@ -241,6 +273,9 @@ void KeepBalance::resetForTest()
     mStateKeepingStartTime = 0.0f;
     unBalanceTime = 0.0f;
     mSideFallCount = 0;
+    mAwayStart = -1.0f;
+    mAcceptedStart = 0.0f;
+    mAcceptedSideFallCount = 0;
     mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
 }
 

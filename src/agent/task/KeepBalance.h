@@ -9,8 +9,10 @@
 //
 // A posture must be classified unchanged for more than 0.09 s before it is
 // accepted, and unchanged for more than 0.3 s (counted from the change of
-// the classification) before a motion starts; only the get-up from the
-// front follows a roll that ended on the front at once. Until its first
+// the classification) before a motion starts; classes that come back to
+// the accepted posture within 0.3 s of leaving it, none of them accepted,
+// leave that count running. Only the get-up from the front follows a roll
+// that ended on the front at once. Until its first
 // motion for a fall, a robot whose body angle shows the back or the front
 // takes a single accelerometer reading far from gravity's length (a jolt)
 // for no posture. A robot lying on its side (tilted more than 60 degrees)
@@ -103,6 +105,11 @@ private:
     /// last changed: from the second on the robot rests on its side, and a
     /// roll takes the place of the fall
     static int mSideFallCount;
+    /// when the classification last left the accepted posture (s; -1: not
+    /// to come back to), and the accepted posture's count and side falls then
+    static float mAwayStart;
+    static float mAcceptedStart;
+    static int mAcceptedSideFallCount;
     /// the accelerometer smoothed over the last cycles (m/s^2)
     static math::Vector3f mSmoothedAcc;
 
