@@ -13,6 +13,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cmath>
 #include <string>
 
 using motion_test::engine;
@@ -1086,4 +1087,85 @@ TEST_F(BalanceTest, BlipsOfARobotOnTheGroundDoNotRestartTheCount)
         again.perform();
     }
     EXPECT_GT(t - down, KeepBalance::act_time);
+}
+
+// A robot that has come to rest propped up on another one (two robots that
+// rose face to face and ran into each other: the accelerometer read about
+// (0, -6.9, 7.0), 45 degrees forward) is short of every class of a robot on
+// the ground. Tilted like that for a while, with the watch idle, it has
+// fallen onto the side of its tilt; a tilt of a robot on its feet for a
+// moment, or of one the watch is raising, is no fall.
+TEST_F(BalanceTest, ARobotProppedUpForAWhileHasFallen)
+{
+    const struct
+    {
+        const char* what;
+        math::Vector3f tilted, ang;
+        float tiltFor, uprightFor; // seconds, in turn (uprightFor 0: tilted throughout)
+        KeepBalance::KeepBalanceState expected;
+        const char* chain; // the watch's first motion ("(none)": none; "squat": the controlled fall)
+    } cases[] = {
+        {"propped on the front", math::Vector3f(0.1f, -6.9f, 7.0f), math::Vector3f(-45.0f, 1.0f, 0.0f), 3.0f, 0.0f,
+         KeepBalance::DIVED_STATE, "qianqi_kt_init"},
+        {"propped on the back", math::Vector3f(-0.2f, 6.8f, 7.1f), math::Vector3f(44.0f, -1.0f, 0.0f), 3.0f, 0.0f,
+         KeepBalance::LIED_STATE, "houqi_kt_init"},
+        {"leaning to the left", math::Vector3f(6.9f, 0.5f, 6.9f), math::Vector3f(0.0f, -45.0f, 0.0f), 3.0f, 0.0f,
+         KeepBalance::LEFTFALL_STATE, "squat"},
+        {"leaning forward short of the angle", math::Vector3f(0.0f, -5.5f, 8.1f), math::Vector3f(-34.0f, 0.0f, 0.0f),
+         3.0f, 0.0f, KeepBalance::BALANCE_STATE, "(none)"},
+        {"tilted forward in steps and kicks", math::Vector3f(0.0f, -7.5f, 6.3f), math::Vector3f(-50.0f, 0.0f, 0.0f),
+         0.4f, 0.2f, KeepBalance::BALANCE_STATE, "(none)"},
+    };
+    const Sense upright = withAcc(0.1f, -0.8f, 9.7f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        const float start = 4.0f;
+        float acted = -1.0f;
+        for (float t = start; t < start + 3.0f && acted < 0.0f; t += 0.02f) {
+            const float phase = c.uprightFor > 0.0f ? std::fmod(t - start, c.tiltFor + c.uprightFor) : 0.0f;
+            if (phase < c.tiltFor)
+                apply(withAcc(c.tilted.x(), c.tilted.y(), c.tilted.z()), t, c.ang);
+            else
+                apply(upright, t);
+            watch.perform();
+            if (!watch.getSubTaskList().empty())
+                acted = t;
+        }
+        EXPECT_EQ(chainOf(watch.getFirstSubTask()), c.chain);
+        if (c.expected == KeepBalance::BALANCE_STATE) {
+            EXPECT_LT(acted, 0.0f);
+            EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE);
+            continue;
+        }
+        ASSERT_GT(acted, 0.0f) << "the watch never acted";
+        EXPECT_EQ(KeepBalance::getCurrentState(), c.expected);
+        // the smoothed reading tilts within a few cycles; then the tilt must
+        // last, and the posture hold as every posture does
+        EXPECT_GT(acted - start, KeepBalance::propped_time + KeepBalance::act_time);
+        EXPECT_LT(acted - start, KeepBalance::propped_time + KeepBalance::act_time + 0.3f);
+    }
+
+    // a rise of the watch passes a crouch tilted well beyond the angle, for
+    // longer than it takes: the rise plays through, nothing cuts it off
+    KeepBalance::resetForTest();
+    task::GetUpFromDive::resetForTest();
+    KeepBalance watch;
+    Sense front = withAcc(0.0f, -9.0f, 1.0f);
+    front.joint("llj4", -90.0f).joint("rlj4", -90.0f);
+    float t = 20.0f;
+    for (; t < 21.0f && chainOf(watch.getFirstSubTask()) != "qianqi_kt_start_init"; t += 0.02f) {
+        apply(front, t);
+        watch.perform();
+    }
+    ASSERT_EQ(chainOf(watch.getFirstSubTask()), "qianqi_kt_start_init");
+    const task::Task::TTaskPtr rise = watch.getFirstSubTask();
+    const float riseEnd = t + engine().calTaskTime("qianqi_kt_start_init") - 0.05f;
+    for (; t < riseEnd; t += 0.02f) {
+        apply(withAcc(0.0f, -6.0f, 7.5f), t, math::Vector3f(-38.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(watch.perform()) << t;
+        ASSERT_EQ(watch.getFirstSubTask(), rise) << "cut off at " << t;
+    }
+    EXPECT_NE(KeepBalance::getCurrentState(), KeepBalance::DIVED_STATE);
 }

@@ -39,6 +39,8 @@ const float KeepBalance::gravity_min = 6.0f;
 const float KeepBalance::gravity_max = 14.0f;
 const float KeepBalance::smoothed_min_gravity = 6.0f;
 const float KeepBalance::smoothed_max_upright = 4.5f;
+const float KeepBalance::propped_angle = 40.0f;
+const float KeepBalance::propped_time = 0.5f;
 
 KeepBalance::KeepBalanceState KeepBalance::mCurrentState = KeepBalance::BALANCE_STATE;
 KeepBalance::KeepBalanceState KeepBalance::mPossibleState = KeepBalance::BALANCE_STATE;
@@ -50,6 +52,7 @@ float KeepBalance::mAwayStart = -1.0f;
 float KeepBalance::mAcceptedStart = 0.0f;
 int KeepBalance::mAcceptedSideFallCount = 0;
 math::Vector3f KeepBalance::mSmoothedAcc(0.0f, 0.0f, 9.81f);
+float KeepBalance::mTiltedSince = -1.0f;
 
 KeepBalance::KeepBalance() : Task(-1.0f, nullptr), lieordive(false), mHolding(false), mRolled(false) {}
 
@@ -58,9 +61,40 @@ KeepBalance::KeepBalanceState KeepBalance::lyingBySmoothedGravity()
     const math::Vector3f& g = mSmoothedAcc;
     if (!(g.length() > smoothed_min_gravity) || !(g.z() < smoothed_max_upright))
         return BALANCE_STATE;
+    return sideOfSmoothedGravity();
+}
+
+KeepBalance::KeepBalanceState KeepBalance::sideOfSmoothedGravity()
+{
+    const math::Vector3f& g = mSmoothedAcc;
     if (std::fabs(g.x()) > std::fabs(g.y()))
         return g.x() > 0.0f ? LEFTFALL_STATE : RIGHTFALL_STATE;
     return g.y() > 0.0f ? LIED_STATE : DIVED_STATE;
+}
+
+KeepBalance::KeepBalanceState KeepBalance::proppedBySmoothedGravity(float t)
+{
+    // Two robots that rise face to face at the same moment run into each
+    // other, and one of them can come to rest propped on the other at about
+    // 45 degrees (accelerometer about (0, -6.9, 7.0)): short of every class
+    // above, it was taken as standing and nothing moved it (8.6 s in a
+    // traced run of the pair trial); a robot leaning on another in a game
+    // alike. A tilt that lasts with the watch idle is such a fall. The watch's
+    // own motions are left out (a rise passes its crouch at about 36
+    // degrees, a roll or a controlled fall far beyond), and so is every
+    // motion until the robot has stood again; a standing robot that kicks or
+    // walks tilts for a moment only.
+    const math::Vector3f& g = mSmoothedAcc;
+    const float len = g.length();
+    const bool tilted =
+        len > smoothed_min_gravity && g.z() < len * std::cos(propped_angle * static_cast<float>(M_PI) / 180.0f);
+    if (!tilted || mHolding) {
+        mTiltedSince = -1.0f;
+        return BALANCE_STATE;
+    }
+    if (mTiltedSince < 0.0f)
+        mTiltedSince = t;
+    return t - mTiltedSince > propped_time ? sideOfSmoothedGravity() : BALANCE_STATE;
 }
 
 void KeepBalance::updateState()
@@ -78,6 +112,9 @@ void KeepBalance::updateState()
     const bool gravityLength = len > gravity_min && len < gravity_max; // no jolt
     if (gravityLength)
         mSmoothedAcc = mSmoothedAcc * (1.0f - smoothing) + acc * smoothing;
+    const float t = now();
+    // leaning on something: kept up to date in every cycle, whatever the class
+    const KeepBalanceState propped = proppedBySmoothedGravity(t);
     KeepBalanceState s;
     // On the back and the front the body angle stands in for the
     // accelerometer's reading; on the side it must too. The server's
@@ -122,6 +159,8 @@ void KeepBalance::updateState()
         s = LYING_STATE;
     else if ((s = lyingBySmoothedGravity()) != BALANCE_STATE)
         ; // on the ground by the gravity of the last cycles
+    else if ((s = propped) != BALANCE_STATE)
+        ; // propped up on something, tilted for a while
     else if (mPossibleState == LIED_STATE || mPossibleState == DIVED_STATE || mPossibleState == BALANCE_STATE)
         s = BALANCE_STATE;
     else
@@ -147,7 +186,6 @@ void KeepBalance::updateState()
     // five after: from the fall to the first motion median 0.46 -> 0.38 s,
     // p90 1.38 -> 0.66 s, more than 1 s in 26 of 186 -> 4 of 143 falls;
     // time down per fall median 3.9 -> 3.4 s, p90 10.1 -> 7.6 s.
-    const float t = now();
     if (s != mLastPossibleState) {
         if (s == mCurrentState && mAwayStart >= 0.0f && t - mAwayStart <= act_time) {
             mStateKeepingStartTime = mAcceptedStart;
@@ -265,6 +303,7 @@ void KeepBalance::reset()
     mAcceptedStart = 0.0f;
     mAcceptedSideFallCount = 0;
     mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
+    mTiltedSince = -1.0f;
 }
 
 void KeepBalance::resetForTest()
@@ -277,6 +316,7 @@ void KeepBalance::resetForTest()
     mAcceptedStart = 0.0f;
     mAcceptedSideFallCount = 0;
     mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
+    mTiltedSince = -1.0f;
 }
 
 } // namespace task

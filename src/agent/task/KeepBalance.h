@@ -16,7 +16,9 @@
 // motion for a fall, a robot whose body angle shows the back or the front
 // takes a single accelerometer reading far from gravity's length (a jolt)
 // for no posture. A robot lying on its side (tilted more than 60 degrees)
-// is rolled over at once. Between two of its motions with the robot still
+// is rolled over at once. A robot whose smoothed accelerometer stays tilted
+// beyond propped_angle for longer than propped_time, with no motion of the
+// watch since it last stood, is taken as fallen onto the side of its tilt. Between two of its motions with the robot still
 // down, the watch holds the last pose (a non-null action). Times are
 // seconds of simulation time; body angles degrees; accelerations m/s^2.
 //
@@ -58,6 +60,12 @@ public:
     static const float smoothed_min_gravity;
     /// ... with less than this along the torso's up axis: the robot lies
     static const float smoothed_max_upright;
+    /// a smoothed reading tilted more than this (degrees) from the torso's
+    /// up axis ...
+    static const float propped_angle;
+    /// ... for longer than this (s), with no motion of the watch since the
+    /// robot last stood: the robot is propped up on something and has fallen
+    static const float propped_time;
 
     KeepBalance();
 
@@ -94,6 +102,11 @@ private:
     TTaskPtr makeTask();
     /** Lying on a side, the back or the front by the smoothed accelerometer; BALANCE_STATE when it does not say so. */
     static KeepBalanceState lyingBySmoothedGravity();
+    /** The side the smoothed accelerometer tilts to: left, right, back or front. */
+    static KeepBalanceState sideOfSmoothedGravity();
+    /** Fallen onto the side of its tilt when the smoothed accelerometer has been tilted beyond propped_angle for
+     * longer than propped_time at @p t while the watch was idle; BALANCE_STATE otherwise. */
+    KeepBalanceState proppedBySmoothedGravity(float t);
 
     static KeepBalanceState mCurrentState;
     static KeepBalanceState mPossibleState;
@@ -112,6 +125,9 @@ private:
     static int mAcceptedSideFallCount;
     /// the accelerometer smoothed over the last cycles (m/s^2)
     static math::Vector3f mSmoothedAcc;
+    /// since when the smoothed accelerometer has been tilted beyond
+    /// propped_angle with the watch idle (s; -1: it is not)
+    static float mTiltedSince;
 
     bool lieordive;
     /// a motion of the watch ran in an earlier cycle and the robot has not stood since:
