@@ -83,7 +83,11 @@ KeepBalance::KeepBalanceState KeepBalance::proppedBySmoothedGravity(float t)
     // own motions are left out (a rise passes its crouch at about 36
     // degrees, a roll or a controlled fall far beyond), and so is every
     // motion until the robot has stood again; a standing robot that kicks or
-    // walks tilts for a moment only.
+    // walks tilts for a moment only. Pair trial of two robots falling face
+    // to face, 12 runs on the same seeds before and after, real server: time
+    // to stand median 13.5 -> 7.0 s, both robots up within 8.1 s in 1 -> 7
+    // runs, not up within 40 s 1 -> 0; balance trial get-ups unchanged (3 runs
+    // per mode: back 3.16, front 2.88, side 3.44, dives 3.26 and 3.28 s).
     const math::Vector3f& g = mSmoothedAcc;
     const float len = g.length();
     const bool tilted =
