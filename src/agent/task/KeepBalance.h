@@ -12,14 +12,15 @@
 // the classification) before a motion starts; classes that come back to
 // the accepted posture within 0.3 s of leaving it, none of them accepted,
 // leave that count running. Only the get-up from the front follows a roll
-// that ended on the front at once. Until its first
-// motion for a fall, a robot whose body angle shows the back or the front
-// takes a single accelerometer reading far from gravity's length (a jolt)
-// for no posture. A robot lying on its side (tilted more than 60 degrees)
-// is rolled over at once. A robot whose smoothed accelerometer stays tilted
-// beyond propped_angle for longer than propped_time, with no motion of the
-// watch since it last stood, is taken as fallen onto the side of its tilt. Between two of its motions with the robot still
-// down, the watch holds the last pose (a non-null action). Times are
+// that ended on the front at once. Until its first motion for a fall, a
+// robot whose body angle shows the back or the front takes a single
+// accelerometer reading far from gravity's length (a jolt) for no posture.
+// A robot lying on its side (tilted more than 60 degrees) is rolled over at
+// once. A robot whose smoothed accelerometer stays tilted beyond
+// propped_angle for longer than propped_time, with no motion of the watch
+// since it last stood, is taken as fallen onto the side of its tilt.
+// Between two of its motions with the robot still down, the watch holds
+// the last pose (a non-null action). Times are
 // seconds of simulation time; body angles degrees; accelerations m/s^2.
 //
 // The posture state is class-wide (the agent has one watch); only reset()
