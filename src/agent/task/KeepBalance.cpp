@@ -88,10 +88,10 @@ KeepBalance::KeepBalanceState KeepBalance::proppedBySmoothedGravity(float t)
     // to stand median 13.5 -> 7.0 s, both robots up within 8.1 s in 1 -> 7
     // runs, not up within 40 s 1 -> 0; balance trial get-ups unchanged (3 runs
     // per mode: back 3.16, front 2.88, side 3.44, dives 3.26 and 3.28 s).
+    static const float proppedCos = std::cos(propped_angle * static_cast<float>(M_PI) / 180.0f);
     const math::Vector3f& g = mSmoothedAcc;
     const float len = g.length();
-    const bool tilted =
-        len > smoothed_min_gravity && g.z() < len * std::cos(propped_angle * static_cast<float>(M_PI) / 180.0f);
+    const bool tilted = len > smoothed_min_gravity && g.z() < len * proppedCos;
     if (!tilted || mHolding) {
         mTiltedSince = -1.0f;
         return BALANCE_STATE;
@@ -299,21 +299,18 @@ void KeepBalance::reset()
     clear();
     mHolding = false;
     mRolled = false;
-    mCurrentState = mPossibleState = mLastPossibleState = BALANCE_STATE;
-    mStateKeepingStartTime = now();
-    unBalanceTime = 0.0f;
-    mSideFallCount = 0;
-    mAwayStart = -1.0f;
-    mAcceptedStart = 0.0f;
-    mAcceptedSideFallCount = 0;
-    mSmoothedAcc = math::Vector3f(0.0f, 0.0f, 9.81f);
-    mTiltedSince = -1.0f;
+    clearPosture(now());
 }
 
 void KeepBalance::resetForTest()
 {
+    clearPosture(0.0f);
+}
+
+void KeepBalance::clearPosture(float start)
+{
     mCurrentState = mPossibleState = mLastPossibleState = BALANCE_STATE;
-    mStateKeepingStartTime = 0.0f;
+    mStateKeepingStartTime = start;
     unBalanceTime = 0.0f;
     mSideFallCount = 0;
     mAwayStart = -1.0f;

@@ -108,6 +108,8 @@ private:
     /** Fallen onto the side of its tilt when the smoothed accelerometer has been tilted beyond propped_angle for
      * longer than propped_time at @p t while the watch was idle; BALANCE_STATE otherwise. */
     KeepBalanceState proppedBySmoothedGravity(float t);
+    /** The posture state back to standing, its count started at @p start. */
+    static void clearPosture(float start);
 
     static KeepBalanceState mCurrentState;
     static KeepBalanceState mPossibleState;
