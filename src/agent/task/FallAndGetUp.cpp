@@ -152,6 +152,14 @@ bool GetUpTask::isRiseFailed() const
     // stands up the legs of a body on the ground. Measured (side runs of the
     // balance trial): a failed first rise cost 3.0 s (time to stand 6.3 s in
     // 3 of 3), now 1.9 s in 10 of 12 (5.2 s; worst 6.0 s).
+    // Known to cut a good rise now and then: after a roll or a fall in
+    // contact, with too few flags in view, the body angle can drift onto the
+    // front while the robot crouches on its feet (duel trial, 24 runs: 14 of
+    // 308 rises, 5 of them falling again within 2 s). Sparing a rise whose
+    // accelerometer shows the torso within 45 degrees of upright stopped
+    // that, but beside another robot failed rises then played on (pair
+    // trial, 2 x 14 runs: median time to stand 3.4 s -> 5.6 s), so it is not
+    // done; the body angle itself is what wants mending.
     const std::string pose = engine().getCurrentPose();
     if (mStartTime < 0.0f || engine().entryTaskName() != mTaskName ||
         (pose != rise_crouch_pose && pose != rise_stand_pose))
