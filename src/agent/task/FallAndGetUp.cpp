@@ -181,6 +181,15 @@ bool GetUpTask::isGetUpFailed() const
     return isDoneByTime() && !isDoneByAng();
 }
 
+// The next attempt follows a failed one at once, also beside another robot.
+// Tried in the real server: after a failed rise with another robot seen
+// within 0.8 m, a random wait (0 or 1 s after the first failure, up to 3 s
+// after more) so that of two robots rising together one would rise alone.
+// Two robots falling across each other or head to head (pair trial, 12 runs
+// per case and seed set) stood no sooner: median 9.0 / 9.1 s -> 10.4 /
+// 11.9 s across, 12.1 / 8.9 s -> 10.2 / 8.5 s head to head. Such robots lie
+// tangled: rises with no other rise within 1.5 s still failed 70 times in
+// 116, and a robot lying face down sees nobody to wait for.
 const char* GetUpTask::nextAttempt(bool ready, float& tries, int& alternatives, const char* init,
                                    const char* alternative, const char* rise)
 {

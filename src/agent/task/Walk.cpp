@@ -16,6 +16,20 @@ using math::Segment2f;
 using math::Vector2f;
 using math::Vector3f;
 
+// The same height near other robots too. Tried in the real server, with two
+// field players meeting at the ball (duel trial, 12 runs of 60 s of play per
+// seed set, four sets side by side with this walk): walking 0.38 m tall while
+// another robot stood within 0.6 m (0.01 m a step up and down) gave 384 falls
+// against 438 (-12%), contact falls fewer on every set (279 against 340).
+// Three full self-play games did not bear it out: 2.81 falls per robot-minute
+// against 2.54 and 2.93 for this walk, with falls while walking or turning up
+// to 45 from 18 and 26. 0.37 m within 0.6 m was within the noise; within
+// 1.0 m it added falls with nobody near, as 0.37 m over the whole game did.
+// Nor did a catching step help: the next step turned into the largest step
+// back or to the side once the gyro and the accelerometer showed the body
+// tipping. It starts only when a step is planned, 0.2 s apart, while a push
+// at the ball brings the robot down within 0.2 to 0.5 s, and a long step
+// carries the torso along: -18% falls on one seed set, +12% on another.
 float Walk::mWalkHeight = 0.35f;
 
 namespace {
