@@ -229,6 +229,16 @@ boost::shared_ptr<action::Action> KeepBalance::perform()
     // reached, and the get-up from the front had to bring the body back into
     // it first). Only standing accepted ends this; on the way down (no motion
     // follows) the body is left to the caller as before.
+    //
+    // Standing accepted hands the body back at once, also right after a
+    // rise. Holding the walking stance for 0.5 s more, so that the body would
+    // settle before the behaviour walks it, was tried in the real server
+    // (duel trial, 12 runs of 60 s of play on each of six seed sets, side by
+    // side with this watch): 579 falls against 599, falls within 2 s of
+    // standing up 63 against 66, time down median 3.1 to 3.3 s against 3.2
+    // to 3.4 s. Of such falls in three full self-play games, 40 of 45 had
+    // another robot within 0.45 m and 29 came within 1 s of the torso
+    // passing 0.28 m on its way up, while the rise still played.
     if (mCurrentState == BALANCE_STATE)
         mHolding = false;
     if (mHolding && mCurrentState != LYING_STATE && mCurrentState != DIVING_STATE) {

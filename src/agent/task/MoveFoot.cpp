@@ -62,6 +62,14 @@ void MoveFoot::setSwingTargets(float forward, math::AngDeg rotateFoot, float bod
     if (dirR > dirL)
         std::swap(dirR, dirL);
     const math::AngDeg dirBody = math::calBisectorTwoAngles(dirR, dirL);
+    // The torso leans 10 degrees forward, near other robots too. Robots
+    // pushed over at the ball mostly fall on their back with the other robot
+    // in front, so a stronger lean was tried in the real server (duel trial,
+    // 12 runs of 60 s of play on each of the seed sets 200 and 300, side by
+    // side with this walk, which had 190 falls): 15 degrees while an
+    // opponent seen lately stood within 0.6 m gave 210 falls, 15 degrees
+    // everywhere 217, and 5 degrees within 0.6 m 218. Falls on the back
+    // stayed the most common in every variant (98, 82 and 108 against 91).
     mDesiredBody.rotationX(-10.0f);
     mDesiredBody.rotateLocalZ(dirBody);
     Vector3f mid = (mDesiredFootL.p() + mDesiredFootR.p()) * 0.5f;
