@@ -25,11 +25,6 @@ using math::Vector3f;
 // against 2.54 and 2.93 for this walk, with falls while walking or turning up
 // to 45 from 18 and 26. 0.37 m within 0.6 m was within the noise; within
 // 1.0 m it added falls with nobody near, as 0.37 m over the whole game did.
-// Nor did a catching step help: the next step turned into the largest step
-// back or to the side once the gyro and the accelerometer showed the body
-// tipping. It starts only when a step is planned, 0.2 s apart, while a push
-// at the ball brings the robot down within 0.2 to 0.5 s, and a long step
-// carries the torso along: -18% falls on one seed set, +12% on another.
 float Walk::mWalkHeight = 0.35f;
 
 namespace {
@@ -85,6 +80,13 @@ void Walk::updateSubTaskList()
     if (atGoal(mTarget - calMyOrigin2D(), math::normalizeAngle(mDirection - currentDir), preDir))
         return;
 
+    // The step is planned from the target alone, also while the body tips.
+    // A catching step was tried in the real server: the next step turned
+    // into the largest step back or to the side once the gyro and the
+    // accelerometer showed the body tipping. It starts only when a step is
+    // planned, 0.2 s apart, while a push at the ball brings the robot down
+    // within 0.2 to 0.5 s, and a long step carries the torso along: -18%
+    // falls on one seed set of the duel trial, +12% on another.
     planPath();
     mLastWish = PathPlanner::stepWish(mPlanTarget, mPlanDir, wm.getMyOrigin2D(), currentDir, isLeft,
                                       Step::getMaxSize(), Step::getMaxDir(), Yuandi, shouldback);
