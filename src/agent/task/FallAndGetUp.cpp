@@ -159,7 +159,18 @@ bool GetUpTask::isRiseFailed() const
     // accelerometer shows the torso within 45 degrees of upright stopped
     // that, but beside another robot failed rises then played on (pair
     // trial, 2 x 14 runs: median time to stand 3.4 s -> 5.6 s), so it is not
-    // done; the body angle itself is what wants mending.
+    // done; the body angle itself is what wants mending. Traced against the
+    // ground truth (duel trial, 12 runs): 3 of 21 cuts came with the torso
+    // 0.24 m high, the smoothed accelerometer within 25 degrees of upright
+    // and the body angle at -88 to -120 degrees; those robots stood all the
+    // same, and one of them fell again 2.3 s later.
+    // 7 more came with the torso 0.17 m high on its way to 0.25 m and the
+    // accelerometer 70 degrees forward; whether those would have stood is
+    // not known. Sparing within 30 degrees did not help either: pair trial,
+    // 10 runs per case on the same seeds, median time to stand face to face
+    // 9.96 -> 14.12 s, across the thighs 7.74 -> 8.20 s (two robots leaning
+    // on each other rose and sank again for longer); duel trial, seed sets
+    // 200 and 300, 97 and 104 falls against 92 and 88.
     const std::string pose = engine().getCurrentPose();
     if (mStartTime < 0.0f || engine().entryTaskName() != mTaskName ||
         (pose != rise_crouch_pose && pose != rise_stand_pose))
