@@ -275,3 +275,35 @@ TEST_F(StepTest, SlowStepTurnAndLift)
 }
 
 } // namespace
+
+TEST_F(StepTest, ShortStepsForwardAndBackBesideAnOpponent)
+{
+    // a first step asked for 0.3 m ahead or back grows by at most 0.05 m;
+    // an opponent seen within 1.5 m keeps it to 0.02 m, whatever its side,
+    // and a team mate does not
+    const Vector2f me = wm().getMyGlobalPos2D();
+    struct Case
+    {
+        const char* what;
+        Vector2f offset;
+        bool opponent;
+        float wish, size;
+    } cases[] = {
+        {"nobody", Vector2f(0, 0), false, 0.3f, 0.05f},
+        {"opponent 0.6 m ahead", Vector2f(0.6f, 0), true, 0.3f, 0.02f},
+        {"opponent 0.6 m ahead, stepping back", Vector2f(0.6f, 0), true, -0.3f, -0.02f},
+        {"opponent 1.4 m behind", Vector2f(-1.4f, 0), true, 0.3f, 0.02f},
+        {"opponent 1.6 m to the side", Vector2f(0, 1.6f), true, 0.3f, 0.05f},
+        {"team mate 0.6 m ahead", Vector2f(0.6f, 0), false, 0.3f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        core::WorldModel::TPlayerPosMap none,
+            at{{2, math::Vector3f(me.x() + c.offset.x(), me.y() + c.offset.y(), 0)}};
+        if (c.offset.length() == 0.0f)
+            wm().setTestPlayers(none, none);
+        else
+            wm().setTestPlayers(c.opponent ? none : at, c.opponent ? at : none);
+        auto s = step(false, Vector2f(0, c.wish), 0.0f, nullptr, true);
+        EXPECT_NEAR(s->size().y(), c.size, 1e-5f) << c.what;
+    }
+}

@@ -60,6 +60,16 @@ void Step::resetForTest()
     mStepTime = 0.4f;
 }
 
+bool Step::isOpponentNear()
+{
+    const core::WorldModel& wm = core::WorldModel::GetSingleton();
+    const Vector2f me = wm.getMyGlobalPos2D();
+    for (const auto& o : wm.getOppRecentGlobalPos())
+        if ((o.second.xy() - me).length() < near_opponent_radius)
+            return true;
+    return false;
+}
+
 float Step::motionStepTime()
 {
     const float avg = core::WorldModel::GetSingleton().getAverageStepTime();
@@ -263,6 +273,10 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     const float maxLen = shouldback ? Vector2f(0.06f, 0.25f).length() : Vector2f(0.06f, 0.17f).length();
     const bool slowDown = limitLength(maxLen, 0.08f);
     clampSize(minSize, maxSize, preSize);
+
+    // short steps forward and back beside an opponent
+    if (isOpponentNear())
+        mSize.y() = clamp(mSize.y(), -near_opponent_step, near_opponent_step);
 
     // the lift: lower for a short step
     float swingHeight = (slowDown ? 0.7f : 1.8f) * loft_foot_height;

@@ -155,6 +155,28 @@ private:
      */
     static constexpr float max_forward_step = 0.22f;
 
+    /**
+     * Beside an opponent the steps forward and back are short: within
+     * near_opponent_radius (m) of an opponent seen lately, at most
+     * near_opponent_step (m), so the robot comes up to an opponent, and to
+     * the ball an opponent also goes for, at about 0.15 m/s. Two field
+     * players meeting at the ball walked into each other at full steps and
+     * pushed each other over, mostly onto the back. In the real server
+     * (duel trial, runs of 60 s of play, side by side on the same seeds with
+     * the full steps): falls per run 0.49 of the full steps' at 0.02 m
+     * within 1 m, 0.52 at 0.03 m within 1.5 m, 0.66 at 0.03 m within 1 m,
+     * 0.74 at 0.05 m, 0.85 at 0.08 m and 1.03 at 0.12 m (24 to 48 runs
+     * each); also keeping the sideways steps to 0.03 m gained nothing
+     * (0.55). Three full self-play games: 1.31 falls per robot-minute at
+     * 0.02 m within 1.5 m and 1.74 at 0.03 m within 1 m, against 2.54 and
+     * 2.75 with the full steps; field players lay 8-20% of the game instead
+     * of 24-32%.
+     */
+    static constexpr float near_opponent_radius = 1.5f;
+    static constexpr float near_opponent_step = 0.02f;
+    /** An opponent seen lately stands within near_opponent_radius of me. */
+    static bool isOpponentNear();
+
     static math::Vector2f mMaxSizeAcc;
     static math::Vector2f mMinSize;
     static math::Vector2f mMaxSize;
