@@ -167,10 +167,11 @@ private:
      * within 1 m, 0.52 at 0.03 m within 1.5 m, 0.66 at 0.03 m within 1 m,
      * 0.74 at 0.05 m, 0.85 at 0.08 m and 1.03 at 0.12 m (24 to 48 runs
      * each); also keeping the sideways steps to 0.03 m gained nothing
-     * (0.55). Three full self-play games: 1.31 falls per robot-minute at
-     * 0.02 m within 1.5 m and 1.74 at 0.03 m within 1 m, against 2.54 and
-     * 2.75 with the full steps; field players lay 8-20% of the game instead
-     * of 24-32%.
+     * (0.55). Three full self-play games: 1.31 and 1.32 falls per
+     * robot-minute (two sets) at 0.02 m within 1.5 m and 1.74 at 0.03 m
+     * within 1 m, against 2.54 and 2.75 with the full steps; field players
+     * lay 8-20% of the game instead of 24-32%, and goals stayed few (0.7 and
+     * 1.7 a game against 1.0 and 2.7).
      */
     static constexpr float near_opponent_radius = 1.5f;
     static constexpr float near_opponent_step = 0.02f;
