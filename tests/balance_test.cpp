@@ -32,6 +32,8 @@ const char* const chains = "squat\nsq 0.6 1 0 null 0\n\n"
                            "houqi_kt_init\nhouqi_kt_init 0.5 0 0 null 0\n\n"
                            "houqi_kt_init_2\nsq 0.4 0 0 houqi_kt_init_2b 0\n\n"
                            "houqi_kt_init_2b\nhouqi_kt_init 0.4 0 0 null 0\n\n"
+                           "houqi_kt_init_sweep\nsq 0.6 0 0 houqi_kt_init_sweep_1 0\n\n"
+                           "houqi_kt_init_sweep_1\nhouqi_kt_init 0.6 0 0 null 0\n\n"
                            "houqi_kt_start\nsq 2.0 0 0 null 0\n\n"
                            "qianqi_kt_init\nqianqi_kt_init 0.5 0 0 null 0\n\n"
                            "qianqi_kt_start_init\nsq 1.5 0 0 null 0\n\n"
@@ -70,6 +72,14 @@ protected:
     {
         engine().resetForTest(mDir.folder() + mDir.write("nao.txt", chains),
                               mDir.folder() + mDir.write("nao_pose.txt", poses));
+        // the ball well away from the robot, unless a test puts it at the legs
+        ballAt(3.0f);
+    }
+
+    /** The ball @p d m ahead of the torso. */
+    static void ballAt(float d)
+    {
+        wm().setTestBall(math::Vector3f(d, 0.0f, 0.04f), math::Vector3f(0.0f, 0.0f, 0.0f));
     }
 
     /** The perception @p s at time @p t, with body angles @p ang. */
@@ -617,6 +627,42 @@ TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)
         EXPECT_FLOAT_EQ(g.getDuration(), engine().calTaskTime(c.chain)) << i;
         ++i;
     }
+}
+
+TEST_F(BalanceTest, AfterAFailedRiseTheBallAtTheLegsIsSweptOut)
+{
+    // one robot on its back, at each step's time in the start pose or out of
+    // it, with the ball at the step's distance from the torso; a rise lasts
+    // 2 s, and lying again within a second of its end means it failed
+    struct Step
+    {
+        const char* what;
+        float at;
+        bool inStartPose;
+        float ball;
+        const char* chain;
+    };
+    const Step steps[] = {
+        {"a fall", 10.0f, true, 3.0f, "houqi_kt_start"},
+        {"the rise failed, the ball away", 11.6f, false, 0.5f, "houqi_kt_init"},
+        {"the next rise", 12.2f, true, 0.5f, "houqi_kt_start"},
+        {"the second failed rise in a row, the ball away", 13.8f, false, 3.0f, "houqi_kt_init"},
+        {"the next rise, the ball at the legs", 14.4f, true, 0.25f, "houqi_kt_start"},
+        {"that rise failed, the ball at the legs", 16.0f, false, 0.25f, "houqi_kt_init_sweep"},
+        {"the rise again", 17.2f, true, 0.25f, "houqi_kt_start"},
+        {"a new fall 1.3 s after that rise's end, the ball at the legs", 20.5f, false, 0.25f, "houqi_kt_init"},
+    };
+    for (const Step& c : steps) {
+        Sense s = onBack();
+        if (c.inStartPose)
+            inBackStartPose(s);
+        apply(s, c.at);
+        ballAt(c.ball);
+        const task::GetUpFromLie g(nullptr);
+        EXPECT_EQ(g.taskName(), c.chain) << c.what;
+        EXPECT_FLOAT_EQ(g.getDuration(), engine().calTaskTime(c.chain)) << c.what;
+    }
+    EXPECT_FALSE(task::GetUpFromLie::riseFailedLately());
 }
 
 TEST_F(BalanceTest, GetUpFromFrontChainsAndCounter)

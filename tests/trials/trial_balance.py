@@ -14,7 +14,12 @@ A dive run passes when the player's pose test of the dived pose ("pituipq" withi
 degrees) holds before the dive chain's time is out and in every cycle of the hold, the head
 stays below 0.2 m for the whole hold (ground truth), the hold lasts --hold seconds, and
 the robot then stands again as above (time to stand from the end of the hold).
-The last line gives the median and worst time to stand of the passing runs.
+With --ball M, the trainer sets the ball M m ahead of the torso (along +x, the way the
+robot faced) once the robot lies flat: on its back, the ball then lies between its legs,
+as games leave it after a fall at the ball; --stand-within gives the time it has to stand.
+The last line gives the median and worst time to stand of the passing runs. Each run
+writes the ground truth of the torso and the ball to truth.tsv in its folder (kept with
+--keep or when the run fails).
 """
 import math
 import os
@@ -32,6 +37,8 @@ UPRIGHT_DEG = 20.0
 # how long (s of game time) standing must hold to count
 HOLD_UP = 1.0
 HEAD_MAX = 0.2
+# torso height (m) below which a robot lies flat on its back or front
+FLAT_Z = 0.1
 
 TIMES = []
 
@@ -126,6 +133,15 @@ def trial(run):
     srv = run.start_server()
     truth = run.truth()
     tr_module_trainer[:] = [truth.trainer]
+    try:
+        return fall_run(run, srv, truth)
+    finally:
+        # where the torso and the ball were, for a look at a rise that failed
+        truth.write_tsv(run.path("truth.tsv"))
+
+
+def fall_run(run, srv, truth):
+    mode = run.cfg.args.mode
     program = run.cfg.program("balance_trial")
     argv = [program, "--mode", mode, "--hold", str(run.cfg.args.hold)]
     if run.cfg.args.joints:
@@ -152,11 +168,31 @@ def trial(run):
                 return f.time
         return None
     td = st.wait_until(down, 10 * slow, "the robot down (torso below %.1f m)" % DOWN_Z)
-    ts = st.wait_until(lambda: stands_from(truth.frames(), td), 40 * slow,
+    if run.cfg.args.ball is not None:
+        put_ball(truth, run.cfg.args.ball, slow)
+    within = run.cfg.args.stand_within
+
+    def up():
+        ts = stands_from(truth.frames(), td)
+        if ts is None and truth.latest().time > td + within + HOLD_UP:
+            raise st.TrialFailed("not standing again within %.0f s of going down" % within)
+        return ts
+    ts = st.wait_until(up, (within + 10) * slow,
                        "the robot standing again (torso above %.1f m, tilt below %.0f deg, for %.0f s)"
                        % (UP_Z, UPRIGHT_DEG, HOLD_UP))
+    st.check(ts - td <= within, "standing again %.2f s after going down, not within %.0f s" % (ts - td, within))
     TIMES.append(ts - td)
     return {"down_at": td - t0, "time_to_stand_s": ts - td}
+
+
+def put_ball(truth, ahead, slow):
+    """The ball set `ahead` m along +x (the way the robot faced before its fall) from the
+    torso of the robot lying flat: between the legs of one on its back, as games leave it."""
+    def lying_flat():
+        pos = truth.agent("Left", 1)
+        return pos if pos and pos[0][2] < FLAT_Z else None
+    flat = st.wait_until(lying_flat, 5 * slow, "the robot lying flat (torso below %.2f m)" % FLAT_Z)
+    truth.set_ball(flat[0][0] + ahead, flat[0][1])
 
 
 def dive(run, truth, player, t0):
@@ -188,6 +224,10 @@ def options(ap):
     ap.add_argument("--joints", action="store_true", help="the player prints every joint angle too (for authoring)")
     ap.add_argument("--head", action="store_true",
                     help="the player turns its head camera as the agent does (get-ups in games play so)")
+    ap.add_argument("--ball", type=float, default=None, metavar="M",
+                    help="once the robot lies flat, set the ball M m ahead of its torso (along +x)")
+    ap.add_argument("--stand-within", type=float, default=40.0, metavar="S",
+                    help="seconds of game time from going down within which the robot must stand (default 40)")
     ap.add_argument("--data-root", default=st.REPO,
                     help="folder whose data/ holds the key frames (default: the repository; for authoring)")
 

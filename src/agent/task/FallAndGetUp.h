@@ -16,7 +16,9 @@
 // robot as lying again by the rise's deep crouch) may be cut off as well,
 // and the watch starts the next attempt. Class-wide counters carry the number of
 // first stages in a row that ended without the start pose; after three, the
-// fourth attempt takes an alternative way into it.
+// fourth attempt takes an alternative way into it. On the back, after a
+// failed rise with the ball at the legs, the way into the start pose first
+// sweeps the ball out from between them.
 //
 // Body angles are the world model's torso angles about x and y, degrees;
 // pose tolerances degrees; times seconds of simulation time. Think thread
@@ -142,22 +144,35 @@ public:
     /// the start pose counts as reached within this tolerance (degrees)
     static const float start_pose_tolerance;
 
+    /// the ball within this distance (m) of the torso lies at the legs
+    static const float ball_between_legs;
+
+    /**
+     * The next attempt: as nextAttempt() says; when the last rise from the
+     * back failed with the ball at the legs, the way into the start pose is
+     * the one that first sweeps the ball out from between them.
+     */
     explicit GetUpFromLie(Task* primary);
 
     /** First stages in a row that ended without the start pose. */
     static float changeSteps() { return changeSteps_houqi; }
     /** Alternative ways into the start pose tried since it was last reached. */
     static int alternatives() { return alternatives_houqi; }
+    /** The last rise from the back ended, or was due to end, no longer than a second ago. */
+    static bool riseFailedLately();
     /** Tests only: the counters as at program start. */
     static void resetForTest()
     {
         changeSteps_houqi = 0.0f;
         alternatives_houqi = 0;
+        riseEnd_houqi = -1000.0f;
     }
 
 private:
     static float changeSteps_houqi;
     static int alternatives_houqi;
+    /// simulation time (s) the last rise from the back was due to end
+    static float riseEnd_houqi;
 };
 
 /** Getting up from the front: from the dived pose, into the start pose, the rise, or the alternative. */
