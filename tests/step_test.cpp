@@ -274,8 +274,6 @@ TEST_F(StepTest, SlowStepTurnAndLift)
     EXPECT_NEAR(lift, top * (a->size().length() < 0.03f ? 1.0f : 1.8f) * 0.015f, 1e-6f);
 }
 
-} // namespace
-
 TEST_F(StepTest, ShortStepsForwardAndBackBesideAnOpponent)
 {
     // a first step asked for 0.3 m ahead or back grows by at most 0.05 m;
@@ -307,3 +305,5 @@ TEST_F(StepTest, ShortStepsForwardAndBackBesideAnOpponent)
         EXPECT_NEAR(s->size().y(), c.size, 1e-5f) << c.what;
     }
 }
+
+} // namespace
