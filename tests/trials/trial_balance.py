@@ -126,7 +126,6 @@ def stands_from(frames, start_t, unum=1, tilt=lambda f: f.tilt):
 
 
 def trial(run):
-    mode = run.cfg.args.mode
     if not trainer_module:
         trainer_module.append(run.cfg.trainer)
         st.Frame = PostureFrame
