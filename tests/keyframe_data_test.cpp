@@ -44,6 +44,7 @@ const std::vector<std::string> chainNames = {"squat",
                                              "houqi_kt_init",
                                              "houqi_kt_start",
                                              "houqi_kt_init_2",
+                                             "houqi_kt_init_sweep",
                                              "qianqi_kt_init_fall_dive",
                                              "qianqi_kt_init",
                                              "qianqi_kt_start_init",
@@ -213,6 +214,7 @@ TEST_F(KeyFrameData, GetUpsStartAndEndWhereTheirTestsLook)
 {
     EXPECT_EQ(lastFrame(tasks, "houqi_kt_init").pose, "houqi_kt_init");
     EXPECT_EQ(lastFrame(tasks, "houqi_kt_init_2").pose, "houqi_kt_init");
+    EXPECT_EQ(lastFrame(tasks, "houqi_kt_init_sweep").pose, "houqi_kt_init");
     EXPECT_EQ(lastFrame(tasks, "qianqi_kt_init").pose, "qianqi_kt_init");
     EXPECT_EQ(lastFrame(tasks, "pushup_kt_init").pose, "qianqi_kt_init");
     const perception::JointPerception& squat = poses["squat"];
@@ -236,8 +238,9 @@ TEST_F(KeyFrameData, BackRiseTurnsTheThighsOutAtMost80Degrees)
         const perception::JointPerception& pose = poses.at(t->pose);
         for (unsigned int id = 2; id < nao().degreeOfFreedom(); ++id) {
             const std::string& name = nao().getJointSensorName(id);
-            if (name == "llj1" || name == "rlj1")
+            if (name == "llj1" || name == "rlj1") {
                 EXPECT_GE(pose.jointAng(id), -80.01f) << t->pose << " " << name;
+            }
         }
         ++frames;
         if (t->next == "null")
