@@ -56,6 +56,8 @@ CASES = {
     "back-standing": (0.25, "back", "stand", 0.0, 0),
     "front-facing": (0.0, "front", "front", 0.9, 180),
     "front-across": (0.45, "back", "front", 0.05, -90),
+    # only through --case: one onto its front with the other standing ahead, facing it
+    "front-standing": (0.0, "front", "stand", 0.75, 180),
 }
 ORDER = ["back-back", "side-side", "front-front", "side-standing", "back-standing", "front-facing",
          "front-across"]

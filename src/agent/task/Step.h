@@ -172,6 +172,17 @@ private:
      * within 1 m, against 2.54 and 2.75 with the full steps; field players
      * lay 8-20% of the game instead of 24-32%, and goals stayed few (0.7 and
      * 1.7 a game against 1.0 and 2.7).
+     * Tried on top of it (duel trial, side by side with it on the same seeds):
+     * no step forward at all towards an opponent within 0.8 m that stands
+     * nearer the ball, 146 falls in 50 runs against 163, but the ball
+     * travelled 8.7 m a run against 10.3 m; three full games 1.25 falls per
+     * robot-minute against 1.38 side by side (falls on the back with the
+     * other robot in front halved, falls to the side did not change). No
+     * step forward within 0.35 m of any opponent: 1.75 falls a run against
+     * 3.3, but the two stood against each other at the ball, which
+     * travelled 3.3-6.7 m a run (within 0.5 m: 0.4 falls, 2.4 m). The lift
+     * lowered to 0.7 within 1.5 m: 75 falls in 24 runs against 91; steps of
+     * at least 0.2 s: 93.
      */
     static constexpr float near_opponent_radius = 1.5f;
     static constexpr float near_opponent_step = 0.02f;
