@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         MotionTest::SetUp();
-        h = nao().getHalfFeetWidth();
+        h = task::LowerLimbsMotion::stanceHalfWidth();
         f = nao().getMinFootHeight();
         stand(1.0f);
     }

@@ -19,7 +19,7 @@ void feetSizes(float& h, float& f)
     h = 0.0f;
     f = 0.0f;
     if (const Humanoid* model = Humanoid::loaded()) {
-        h = model->getHalfFeetWidth();
+        h = LowerLimbsMotion::stanceHalfWidth();
         f = model->getMinFootHeight();
     }
 }
