@@ -11,7 +11,6 @@
 #include "scene_files.h"
 #include "task/MoveCoM.h"
 #include "task/Shoot.h"
-#include "task/Walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,8 +201,7 @@ TEST_F(KickTest, ContinuesUnlessTheBallRanAwayOutsideTheExemptFrames)
 
 TEST_F(KickTest, BodySettlesThenShiftsOverTheSupportingFoot)
 {
-    const float w = task::LowerLimbsMotion::stanceHalfWidth();
-    const float height = task::Walk::getWalkHeight();
+    const float w = nao().getHalfFeetWidth();
     for (bool left : {true, false}) {
         Shoot shot(Vector2f(5, 0), left, false, nullptr);
         EXPECT_EQ(shot.getKickFoot(),
@@ -212,8 +210,8 @@ TEST_F(KickTest, BodySettlesThenShiftsOverTheSupportingFoot)
         const task::MoveCoM* settle = dynamic_cast<const task::MoveCoM*>(shot.getSubTaskList().front().get());
         const task::MoveCoM* shift = dynamic_cast<const task::MoveCoM*>(shot.getSubTaskList().back().get());
         ASSERT_TRUE(settle && shift);
-        expect_math::expectVec(settle->getDesiredBody().p(), 0.0f, 0.0f, height, 1e-6f);
-        expect_math::expectVec(shift->getDesiredBody().p(), left ? 0.7f * w : -0.7f * w, 0.0f, height, 1e-6f);
+        expect_math::expectVec(settle->getDesiredBody().p(), 0.0f, 0.0f, 0.35f, 1e-6f);
+        expect_math::expectVec(shift->getDesiredBody().p(), left ? 0.7f * w : -0.7f * w, 0.0f, 0.35f, 1e-6f);
         EXPECT_FLOAT_EQ(settle->getDuration(), 0.4f);
         EXPECT_FLOAT_EQ(shift->getDuration(), 0.4f);
         EXPECT_EQ(settle->getParentTask(), &shot);

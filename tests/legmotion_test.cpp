@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         MotionTest::SetUp();
-        h = task::LowerLimbsMotion::stanceHalfWidth();
+        h = nao().getHalfFeetWidth();
         f = nao().getMinFootHeight();
         stand(1.0f);
     }

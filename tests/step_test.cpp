@@ -82,7 +82,7 @@ TEST_F(StepTest, FirstStepTurnsAndGrowsWithinItsLimits)
     // own shift; a short step, lifted low, stretched for the large turn
     auto s = step(true, Vector2f(0, 0.3f), 60.0f, nullptr, true);
     EXPECT_NEAR(s->dir(), 40.0f, 1e-4f);
-    EXPECT_NEAR(s->size().x(), 0.028675f, 1e-5f);
+    EXPECT_NEAR(s->size().x(), 0.019714f, 1e-5f);
     EXPECT_NEAR(s->size().y(), 0.038302f, 1e-5f);
     EXPECT_NEAR(s->getSwingHeight(), 0.0105f, 1e-6f);
     EXPECT_NEAR(s->getTotalTime(), 0.161f, 1e-5f);
@@ -114,7 +114,7 @@ TEST_F(StepTest, StraightWalkSubStepsWithAndWithoutTheLandingOne)
     EXPECT_NEAR(b->getTotalTime(), 0.18f, 1e-6f);     // 0.14 changed by at most 0.04
     expectLifts(lifts(*b, false), {0.64f, 0.96f, 0.96f, 0.64f, 0.0f}, 0.0155f);
     const math::Vector3f land = lastTarget(*b, false);
-    EXPECT_NEAR(land.x(), task::LowerLimbsMotion::stanceHalfWidth(), 1e-6f);
+    EXPECT_NEAR(land.x(), nao().getHalfFeetWidth(), 1e-6f);
     EXPECT_NEAR(land.y(), 0.09f, 1e-6f);
     const auto& first = dynamic_cast<const LowerLimbsMotion&>(*b->getSubTaskList().front());
     EXPECT_NEAR(first.getDesiredFootR().p().y(), -0.04f + 0.13f / 5, 1e-6f);

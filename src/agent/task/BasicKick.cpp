@@ -48,7 +48,8 @@ BasicKick::BasicKick(const Vector2f& target, const Vector2f& movePos, float bias
       mBiasAngle(biasAngle), mSquatDuration(0.6f), mSwingFootHoldTime(0.04f), mBallPos2D(ball_unset, ball_unset),
       kickType(0.0f)
 {
-    const float w = LowerLimbsMotion::stanceHalfWidth();
+    const Humanoid* h = Humanoid::loaded();
+    const float w = h ? h->getHalfFeetWidth() : 0.0f;
     const float height = bodyHeight();
     // over the supporting foot: the right one (+x) for a left-leg kick
     const Vector3f comTarget(isLeftLeg ? 0.7f * w : -0.7f * w, 0.0f, height);

@@ -57,12 +57,6 @@ std::vector<unsigned int> solvedJointIds()
 
 } // namespace
 
-float LowerLimbsMotion::stanceHalfWidth()
-{
-    const Humanoid* h = Humanoid::loaded();
-    return h ? h->getHalfFeetWidth() + stance_widening : 0.0f;
-}
-
 LowerLimbsMotion::LowerLimbsMotion(float t, Task* primary) : Task(t, primary)
 {
     mDesiredBody.identity();

@@ -10,8 +10,8 @@
 // frame (core::WorldModel::getMyOriginTrans): on the ground between the
 // feet, x to the right, y forward, z up; metres and degrees. The standard
 // place of the left foot is at x = -h, of the right foot at x = +h (h the
-// stance's half width, stanceHalfWidth); a foot on the ground has its
-// origin at the model's minimum foot height.
+// model's half feet width); a foot on the ground has its origin at the
+// model's minimum foot height.
 //
 // The subclasses only differ in how they set the three targets. Think
 // thread only.
@@ -43,31 +43,6 @@ public:
     static constexpr float near_miss_pos = 0.01f;
     /** A miss of the foot orientation up to this (degrees) still counts as near. */
     static constexpr float near_miss_ang = 5.0f;
-
-    /**
-     * The feet stand stance_widening (m) further apart on each side than the
-     * hips of the model. Robots pushed over at the ball fell to the side a
-     * third of the time with the feet under the hips. In the real server (duel
-     * trial, runs of 60 s of play, side by side on the same seeds): 0.025 m
-     * made falls to the side rare (11 of 117 contact falls in 48 runs against
-     * 35 of 118) and all falls 0.87 of those under the hips (141 against
-     * 162), 0.015 m 0.93 (152 against 163) and 0.035 m 1.13 (99 against 88 in
-     * 24 runs); the ball rolled as far. The walk course and the kicks keep
-     * their speed and reach. Walking 0.33 m tall instead of 0.35 m on top of
-     * it gave 0.77 of the falls under the hips in the duel (209 against 270
-     * in 72 runs), but not in full self-play games: 1.30 falls per
-     * robot-minute against 1.26 under the hips and 1.08 with the wider
-     * stance alone, more falls just after a get-up (two games each, side by
-     * side), so the walk stays 0.35 m tall (Walk::mWalkHeight). Full games
-     * with 0.025 m: 1.08 falls per robot-minute in two sets against 1.25 and
-     * 1.26 with the feet under the hips played beside them.
-     */
-    static constexpr float stance_widening = 0.025f;
-    /**
-     * Half the width between the feet of the stance, the walk and the kick:
-     * the model's half feet width plus stance_widening; 0 with no model.
-     */
-    static float stanceHalfWidth();
 
     /** Duration @p t seconds; the targets are left to the subclass. */
     LowerLimbsMotion(float t, Task* primary);

@@ -15,7 +15,7 @@ MoveCoM::MoveCoM(const Vector3f& target, float duration, Task* primary)
     float h = 0.0f;
     float f = 0.0f;
     if (const Humanoid* model = Humanoid::loaded()) {
-        h = stanceHalfWidth();
+        h = model->getHalfFeetWidth();
         f = model->getMinFootHeight();
     }
     mDesiredFootL.identity();

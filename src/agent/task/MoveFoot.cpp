@@ -19,7 +19,7 @@ void feetSizes(float& h, float& f)
     h = 0.0f;
     f = 0.0f;
     if (const Humanoid* model = Humanoid::loaded()) {
-        h = LowerLimbsMotion::stanceHalfWidth();
+        h = model->getHalfFeetWidth();
         f = model->getMinFootHeight();
     }
 }

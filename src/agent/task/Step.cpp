@@ -199,7 +199,7 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
     const robot::humanoid::Humanoid* h = model();
-    const float w = LowerLimbsMotion::stanceHalfWidth();
+    const float w = h ? h->getHalfFeetWidth() : 0.0f;
     const float loft_foot_height = h ? h->getMinFootHeight() : 0.0f;
 
     // the approach to a kick takes quick steps near the ball

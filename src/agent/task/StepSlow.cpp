@@ -37,7 +37,7 @@ StepSlow::StepSlow(bool isLeft, const Vector2f& size, AngDeg dir, TConstStepPtr 
     const robot::humanoid::Humanoid* h = nullptr;
     if (robot::Robot::hasSingleton())
         h = dynamic_cast<const robot::humanoid::Humanoid*>(&robot::Robot::getSingleton());
-    const float w = LowerLimbsMotion::stanceHalfWidth();
+    const float w = h ? h->getHalfFeetWidth() : 0.0f;
     const float loft_foot_height = h ? h->getMinFootHeight() : 0.0f;
 
     Vector2f preSize(0, 0);
