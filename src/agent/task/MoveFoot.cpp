@@ -26,6 +26,18 @@ void feetSizes(float& h, float& f)
 
 } // namespace
 
+// The feet stand at the model's half feet width, under the hips. A wider
+// stance was tried in the real server (the feet further out by 0.025 m on
+// each side in the stance, the walk and the kick's weight shift): in the duel
+// trial falls to the side at the ball became rare (11 of 117 contact falls in
+// 48 runs against 35 of 118) and all falls 0.87 of these (0.015 m: 0.93,
+// 0.035 m: 1.13); two sets of full self-play games fell 1.08 times per
+// robot-minute against 1.25 and 1.26 side by side, with more falls on the
+// back instead. But the walk then no longer ended at its target: on the full
+// walk course the robot stepped on the spot at the first target for minutes
+// (0 of 2 runs; the torso swayed about 0.03 m round the target, step after
+// step). Walking 0.33 m tall on top of it gave 0.77 of the falls in the duel
+// but 1.30 in games.
 MoveFoot::MoveFoot(bool isLeft, const Vector3f& p, math::AngDeg ang, float duration, Task* primary)
     : LowerLimbsMotion(duration, primary), mIsLeft(isLeft)
 {
