@@ -38,6 +38,21 @@ void feetSizes(float& h, float& f)
 // (0 of 2 runs; the torso swayed about 0.03 m round the target, step after
 // step). Walking 0.33 m tall on top of it gave 0.77 of the falls in the duel
 // but 1.30 in games.
+//
+// Why the walk did not end: the robot's origin is the supporting foot moved
+// in by the model's half feet width, so with the feet further apart it lay
+// 0.025 m off their middle towards the supporting foot and jumped sideways by
+// 0.05 m at every change of foot; every step planned from it had a sideways
+// part above the walk's 0.01 m stop test. Taken with the origin moved out
+// by the same 0.025 m (the middle of the wider stance), the walk ended again
+// (full walk course 4 of 4 runs) but the falls saved went with it: full
+// games 1.18 falls per robot-minute (three games) and 1.30 (two, beside 1.15
+// for the form above), duel 44 falls against 32 with the feet under the hips
+// (12 runs); 0.0125 m wider with the origin in the middle 1.35 (two games,
+// beside 1.24 under the hips). Keeping the form above but walking to the
+// target from the middle of both feet made the walk fall on the course (2 of
+// 4 runs fell within 16 s). So the falls were saved by that form as a
+// whole (the width with the origin's sideways jump), not by the width alone.
 MoveFoot::MoveFoot(bool isLeft, const Vector3f& p, math::AngDeg ang, float duration, Task* primary)
     : LowerLimbsMotion(duration, primary), mIsLeft(isLeft)
 {
