@@ -258,6 +258,14 @@ PathPlanner::StepWish PathPlanner::stepWish(const Vector2f& planTarget, AngDeg p
     wish.size = Vector2f(distance * math::cosDeg(angle), distance * math::sinDeg(angle));
     // multiplied out, so that a pure sideways or a zero wish divides by nothing
     wish.sideWalk = std::fabs(wish.size.x()) > 3.0f * std::fabs(wish.size.y()) && wish.size.length() < 3.0f;
+    // Half the way left, also when the robot comes at full speed. In 19 runs
+    // of the walk course (9 of them beside a CI run), 3 fell at the end of the
+    // first 5 m straight (real server): the robot passed the target by about
+    // 0.1 m and stepped back with its torso still going forward. Braking in
+    // time was tried, the forward part no longer than a step that the 0.05 m
+    // a step of Step's size change can still bring to nothing: on the first
+    // two targets of the course (20 runs each on the same seeds, side by
+    // side) 3 runs fell against none, at the same course time (median 13.2 s).
     wish.size *= 0.5f;
     wish.planned = true;
     return wish;
