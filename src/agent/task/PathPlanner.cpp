@@ -262,10 +262,11 @@ PathPlanner::StepWish PathPlanner::stepWish(const Vector2f& planTarget, AngDeg p
     // of the walk course (9 of them beside a CI run), 3 fell at the end of the
     // first 5 m straight (real server): the robot passed the target by about
     // 0.1 m and stepped back with its torso still going forward. Braking in
-    // time was tried, the forward part no longer than a step that the 0.05 m
-    // a step of Step's size change can still bring to nothing: on the first
-    // two targets of the course (20 runs each on the same seeds, side by
-    // side) 3 runs fell against none, at the same course time (median 13.2 s).
+    // time was tried: the forward part was kept short enough for Step, which
+    // changes a step by at most 0.05 m, to bring the steps down to nothing
+    // by the target. On the first two targets of the course (20 runs each
+    // on the same seeds, side by side) 3 runs fell against none, at the same
+    // course time (median 13.2 s).
     wish.size *= 0.5f;
     wish.planned = true;
     return wish;
