@@ -88,12 +88,14 @@ void Walk::updateSubTaskList()
     // within 0.2 to 0.5 s, and a long step carries the torso along: -18%
     // falls on one seed set of the duel trial, +12% on another. Started
     // instead by the torso's drift (the gyroscope summed with a 0.5 s leak,
-    // which a walk keeps within 6 degrees of pitch), it came sooner: a step
-    // of 0.06 m straight back from a drift of 8 degrees back, and also one
-    // of 0.06 m to the side of a roll drift over 10 degrees when the foot on
-    // that side swings. The duel (18 runs on the seeds 700, 800 and 900)
-    // fell 51 and 54 times against 94 in 36 runs without (2.8 and 3.0 a run
-    // against 2.6); the walk course kept 5 of 5 runs.
+    // which a walk keeps within 6 degrees of pitch): a step of 0.06 m
+    // straight back from a drift of 8 degrees back, and also one of 0.06 m
+    // to the side of a roll drift over 10 degrees when the foot on that side
+    // swings. The duel (18 runs on the seeds 700, 800 and 900) fell 51 and
+    // 54 times against 94 in 36 runs without (2.8 and 3.0 a run against
+    // 2.6); the walk course kept 5 of 5 runs. It came no sooner: in a logged
+    // run the drift lay at 6-8 degrees for 0.7 s and passed 8 only about
+    // 0.4 s before the torso went down.
     planPath();
     mLastWish = PathPlanner::stepWish(mPlanTarget, mPlanDir, wm.getMyOrigin2D(), currentDir, isLeft,
                                       Step::getMaxSize(), Step::getMaxDir(), Yuandi, shouldback);
