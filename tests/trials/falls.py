@@ -15,8 +15,15 @@ sank back (a get-up that failed and was started again), another robot lying or s
 against the robot, the server moving it (the referee takes a robot that has lain for its
 15 s to the side line: it lifts the robot, then sets it down there), and how it ended.
 
+For every rise the balance watch started (from its players' "[Balance]" lines): from the back
+or the front, whether another robot stood (torso above UP_Z) within CONTACT as it began, and
+whether the robot stood up before the watch's next motion (a rise cut off as failed, or a
+fall again) or within RISE_TIME. With the time the robots lay with another standing within
+CONTACT, these tell how much of the time down robots standing beside the lying ones cost.
+
 Times are game times: under load the monitor skips frames, so frames are not counted.
 """
+import bisect
 import math
 import os
 import re
@@ -40,6 +47,8 @@ LIFT_Z = 0.6            # m, a torso this high is being carried by the server (i
 RISE_Z = 0.14           # m, a rise of the torso above this ...
 SANK_Z = 0.11           # m, ... that sinks back below this before UP_Z is a failed get-up
 BEAM_MODES = ("BeforeKickOff", "Goal_Left", "Goal_Right")
+RISE_TIME = 4.5         # s, a rise that has not stood by then has failed
+RISES = {"houqi_kt_start": "back", "qianqi_kt_start_init": "front", "qianqi_kt_init_fall_dive": "front"}
 
 CAUSES = ("set down", "just up", "contact at the ball", "contact", "kicking", "at the ball", "turning", "walking",
           "standing")
@@ -95,6 +104,7 @@ class Fall:
         self.down_s = None
         self.failed_rises = 0
         self.against = 0.0          # share of the time down with another robot in contact
+        self.beside_standing = 0.0  # s down with another robot standing in contact
         self.moves = []             # (game time, metres, s down at the move) by the server
 
 
@@ -174,12 +184,46 @@ class Analysis:
                         rising[r] = False
                     if any(o != r and o in f.robots and dist2(p, f.robots[o]) < CONTACT for o in self.names):
                         fall.against += dt
+                    if self._standing_beside(f, r):
+                        fall.beside_standing += dt
                     if p[2] > UP_Z:
                         self._close(fall, i)
                         del open_fall[r]
                         last_up[r] = f.time
         for fall in open_fall.values():
             self._close(fall, None)
+
+    def _standing_beside(self, f, r):
+        """Another robot stands (torso above UP_Z) within CONTACT of r in frame f."""
+        p = f.robots.get(r)
+        return p is not None and any(o != r and q[2] > UP_Z and dist2(p, q) < CONTACT for o, q in f.robots.items())
+
+    def rises(self):
+        """[(robot, game time, "back" or "front", stood, another robot standing beside)] of every rise
+        the balance watch started while the game counted."""
+        s = self.snaps
+        times = [f.time for f in s]
+        t_first, t_last = s[self.start].time, s[self.last].time
+        out = []
+        for r, ms in self.motions.items():
+            for k, (t, _, chain) in enumerate(ms):
+                side = RISES.get(chain)
+                if side is None or not t_first <= t <= t_last:
+                    continue
+                until = min(t + RISE_TIME, ms[k + 1][0] if k + 1 < len(ms) else t + RISE_TIME)
+                i = bisect.bisect_left(times, t)
+                if i >= len(s):
+                    continue
+                beside = self._standing_beside(s[i], r)
+                stood = False
+                while i < len(s) and s[i].time <= until:
+                    p = s[i].robots.get(r)
+                    if p is not None and UP_Z < p[2] < LIFT_Z:
+                        stood = True
+                        break
+                    i += 1
+                out.append((r, t, side, stood, beside))
+        return out
 
     def _close(self, fall, end):
         fall.end = end
@@ -319,6 +363,7 @@ class Analysis:
                          % (self.names[r], len(rf), len(rf) / minutes if minutes > 0 else float("nan"),
                             100 * share, statistics.median([f.down_s for f in rf]) if rf else 0.0,
                             max([f.down_s for f in rf]) if rf else 0.0))
+        lines += rises_lines(self.rises()) + beside_lines(self.falls)
         rm = self.referee_moves()
         lines.append("moves by the server of lying or sitting robots: %d" % len(rm))
         for r, t, mode, d, z, lay, fall in rm:
@@ -358,6 +403,29 @@ class Analysis:
                                               if r not in self.goalies] or [0.0]) if self.play_time else 0.0,
                 "falls_per_robot_min": len(self.falls) / len(self.names) / (self.play_time / 60.0)
                 if self.play_time else 0.0}
+
+
+def rises_lines(rises):
+    """The report's line on rises (of Analysis.rises, of one game or more); none without a rise."""
+    if not rises:
+        return []
+    parts = []
+    for side in ("back", "front"):
+        alone = [x for x in rises if x[2] == side and not x[4]]
+        beside = [x for x in rises if x[2] == side and x[4]]
+        parts.append("from the %s %d with none standing beside (%d stood), %d beside a standing robot (%d stood)"
+                     % (side, len(alone), sum(1 for x in alone if x[3]), len(beside), sum(1 for x in beside if x[3])))
+    return ["rises (another robot standing within %.2f m as it began): %s" % (CONTACT, "; ".join(parts))]
+
+
+def beside_lines(falls):
+    """The report's line on the time down with another robot standing beside."""
+    down = sum(f.down_s for f in falls)
+    if not down > 0:
+        return []
+    beside = sum(f.beside_standing for f in falls)
+    return ["time down with another robot standing within %.2f m: %.0f s of %.0f s (%.0f%%)"
+            % (CONTACT, beside, down, 100 * beside / down)]
 
 
 def parse_motions(text):

@@ -83,6 +83,9 @@ def summarise(entries):
     print("falls by cause: %s" % ", ".join("%s %d" % (c, by[c]) for c in falls.CAUSES if c in by))
     print("time down per fall: median %.1f s, p90 %.1f s, worst %.1f s"
           % (statistics.median(td) if td else float("nan"), p90(td), max(td) if td else float("nan")))
+    for line in falls.rises_lines([x for _, a, _ in every for x in a.rises()]) + \
+            falls.beside_lines([f for _, a, _ in every for f in a.falls]):
+        print(line)
     print("moves by the server of lying or sitting robots: %d" % sum(len(a.referee_moves()) for _, a, _ in every))
     print("share lying per field player: %s" % ", ".join("%s %s %.0f%%" % (g, n, 100 * s) for g, n, s in shares))
     print("games: %s" % " | ".join(s for _, _, s in every))
