@@ -183,6 +183,17 @@ private:
      * travelled 3.3-6.7 m a run (within 0.5 m: 0.4 falls, 2.4 m). The lift
      * lowered to 0.7 within 1.5 m: 75 falls in 24 runs against 91; steps of
      * at least 0.2 s: 93.
+     * Also tried and not kept (duel trial, 12 runs on each of the seeds 700,
+     * 800 and 900, the current walk 140 falls in the 36 runs): a hold of 0.1 s
+     * with both feet down after every step within 0.6 m of an opponent, 128
+     * falls (0.06 s: 89 against 97 in 24 runs). Short steps only beside an
+     * opponent on its feet, one seen lying (its head below the walk's fallen
+     * height) left out, as a robot would otherwise creep up beside a lying
+     * opponent and stand in the way of its rise: 119 falls, but two sets of
+     * three full games fell 1.29 and 1.32 times per robot-minute (the current
+     * walk 1.52 and 1.13), walking falls 20 and 16 against 9 and 9, p90 time
+     * down 8.3 and 9.4 s, and the time lying robots had a standing one within
+     * 0.5 m went only from 20-27% to 19-20% of their time down.
      */
     static constexpr float near_opponent_radius = 1.5f;
     static constexpr float near_opponent_step = 0.02f;
