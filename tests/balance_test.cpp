@@ -38,6 +38,7 @@ const char* const chains = "squat\nsq 0.6 1 0 null 0\n\n"
                            "qianqi_kt_init\nqianqi_kt_init 0.5 0 0 null 0\n\n"
                            "qianqi_kt_start_init\nsq 1.5 0 0 null 0\n\n"
                            "pushup_kt_init\nsq 1.1 0 0 null 0\n\n"
+                           "qianqi_kt_roll\nroll 1.05 0 0 null 0\n\n"
                            "qianqi_kt_init_fall_dive\nsq 1.3 0 0 null 0\n\n"
                            "rightfall_pt_init\npit 0.6 0 0 null 1\n\n"
                            "rightfall_pt_int_squat\npit 0.5 0 0 null 1\n\n"
@@ -441,64 +442,77 @@ static float rollFromTheSide(KeepBalance& watch, float& t)
     return rollStart;
 }
 
-// A roll ends on the front in the start pose of the get-up from the front:
-// that follows in the next cycle, without waiting for the new posture to
-// hold.
-TEST_F(BalanceTest, GetUpFromTheFrontFollowsTheRollAtOnce)
+// A roll ends on the back in the start pose of the get-up from the back (now
+// and then on the front, in the front's): that get-up follows in the next
+// cycle, without waiting for the new posture to hold.
+TEST_F(BalanceTest, GetUpFollowsTheRollAtOnce)
 {
-    KeepBalance watch;
-    float t = 1.0f;
-    const float rollStart = rollFromTheSide(watch, t);
-    ASSERT_GT(rollStart, 0.0f);
-    // on the front 0.1 s before the roll ends: less than the 0.3 s of a posture that holds
-    const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
-    float getUp = -1.0f;
-    for (; t < rollEnd + 0.1f; t += 0.02f) {
-        if (t < rollEnd - 0.1f)
-            apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
-        else
-            apply(withAcc(0.0f, -9.0f, 1.0f), t);
-        EXPECT_TRUE(watch.perform()) << t;
-        if (getUp < 0.0f && engine().entryTaskName() == "qianqi_kt_init")
-            getUp = t;
+    struct Case
+    {
+        Sense lying;
+        const char* getUp;
+    };
+    const Case cases[] = {{onBack(), "houqi_kt_init"}, {withAcc(0.0f, -9.0f, 1.0f), "qianqi_kt_init"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.getUp);
+        KeepBalance watch;
+        float t = 1.0f;
+        const float rollStart = rollFromTheSide(watch, t);
+        ASSERT_GT(rollStart, 0.0f);
+        // down 0.1 s before the roll ends: less than the 0.3 s of a posture that holds
+        const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
+        float getUp = -1.0f;
+        for (; t < rollEnd + 0.1f; t += 0.02f) {
+            if (t < rollEnd - 0.1f)
+                apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
+            else
+                apply(c.lying, t);
+            EXPECT_TRUE(watch.perform()) << t;
+            if (getUp < 0.0f && engine().entryTaskName() == c.getUp)
+                getUp = t;
+        }
+        ASSERT_GT(getUp, 0.0f);
+        EXPECT_LT(getUp, rollEnd + 0.03f);
+        EXPECT_GT(getUp, rollEnd - 0.03f);
+        watch.reset();
     }
-    ASSERT_GT(getUp, 0.0f);
-    EXPECT_LT(getUp, rollEnd + 0.03f);
-    EXPECT_GT(getUp, rollEnd - 0.03f);
 }
 
-// Between two motions of the watch with the robot still down (here the roll
-// has ended on the back, and the get-up from the back waits for the posture
-// to hold), the watch keeps the body in the last pose instead of leaving it
-// to the caller; on the way down, and once the robot stands, it gives
-// nothing again.
+// Between two motions of the watch with the robot still down (here the way
+// into the start pose on the back has ended with the robot turned onto its
+// front, and the get-up from the front waits for that posture to hold), the
+// watch keeps the body in the last pose instead of leaving it to the caller;
+// on the way down, and once the robot stands, it gives nothing again.
 TEST_F(BalanceTest, HoldsTheLastPoseBetweenMotionsWhileDown)
 {
     KeepBalance watch;
     float t = 1.0f;
-    const float rollStart = rollFromTheSide(watch, t);
-    ASSERT_GT(rollStart, 0.0f);
-    // on the back 0.1 s before the roll ends: once it has, the next motion
-    // waits 0.2 s more for the posture to hold
-    const float rollEnd = rollStart + engine().calTaskTime("LRRolled");
+    float initStart = -1.0f;
+    for (; initStart < 0.0f && t < 2.0f; t += 0.02f) {
+        apply(onBack(), t);
+        watch.perform();
+        if (engine().entryTaskName() == "houqi_kt_init")
+            initStart = t;
+    }
+    ASSERT_GT(initStart, 0.0f);
+    // onto the front 0.1 s before the start pose's chain ends: once it has,
+    // the next motion waits 0.2 s more for the posture to hold
+    const float initEnd = initStart + engine().calTaskTime("houqi_kt_init");
     int held = 0;
-    for (; t < rollEnd + 0.18f; t += 0.02f) {
-        if (t < rollEnd - 0.1f)
-            apply(withAcc(9.5f, 0.0f, 1.0f), t, math::Vector3f(0.0f, -80.0f, 0.0f));
-        else
-            apply(onBack(), t);
+    for (; t < initEnd + 0.18f; t += 0.02f) {
+        apply(t < initEnd - 0.1f ? onBack() : withAcc(0.0f, -9.0f, 1.0f), t);
         const bool acts = static_cast<bool>(watch.perform());
         EXPECT_TRUE(acts) << t;
-        EXPECT_EQ(engine().entryTaskName(), "LRRolled") << t;
-        if (t > rollEnd + 0.02f && acts)
+        EXPECT_EQ(engine().entryTaskName(), "houqi_kt_init") << t;
+        if (t > initEnd + 0.02f && acts)
             ++held;
     }
     EXPECT_GE(held, 6);
     for (float end = t + 0.1f; t < end; t += 0.02f) {
-        apply(onBack(), t);
+        apply(withAcc(0.0f, -9.0f, 1.0f), t);
         EXPECT_TRUE(watch.perform()) << t;
     }
-    EXPECT_EQ(engine().entryTaskName(), "houqi_kt_init");
+    EXPECT_EQ(engine().entryTaskName(), "qianqi_kt_init");
     // going down forward after the motion (no motion follows that posture):
     // the body is the caller's again
     watch.clear();
@@ -686,12 +700,43 @@ TEST_F(BalanceTest, GetUpFromFrontChainsAndCounter)
             s.joint("llj4", -90.0f).joint("rlj4", -90.0f);
         else if (std::string(c.pose) == "pituipq")
             s.joint("llj2", 40.0f).joint("rlj2", -20.0f);
-        apply(s, 1.0f + i);
+        apply(s, 1.0f + 3.0f * i); // a rise of this data lasts 1.5 s: none counts as failed
         task::GetUpFromDive g(nullptr);
         EXPECT_EQ(g.taskName(), c.chain) << i;
         EXPECT_FLOAT_EQ(task::GetUpFromDive::changeSteps(), c.counterAfter) << i;
         ++i;
     }
+}
+
+TEST_F(BalanceTest, AfterAFailedRiseFromTheFrontTheRobotRollsOntoItsBack)
+{
+    // one robot on its front, at each step's time in the start pose or out
+    // of it; a rise lasts 1.5 s, and lying again before a second after its
+    // due end means it failed
+    struct Step
+    {
+        const char* what;
+        float at;
+        bool inStartPose;
+        const char* chain;
+    };
+    const Step steps[] = {
+        {"a fall", 10.0f, true, "qianqi_kt_start_init"},
+        {"the rise failed, cut at its crouch", 10.6f, false, "qianqi_kt_roll"},
+        {"still on the front after the roll", 11.7f, false, "qianqi_kt_init"},
+        {"the next rise", 13.2f, true, "qianqi_kt_start_init"},
+        {"a new fall 1.3 s after that rise's end", 16.0f, false, "qianqi_kt_init"},
+    };
+    for (const Step& c : steps) {
+        Sense s = withAcc(0.0f, -9.0f, 1.0f);
+        if (c.inStartPose)
+            s.joint("llj4", -90.0f).joint("rlj4", -90.0f);
+        apply(s, c.at);
+        const task::GetUpFromDive g(nullptr);
+        EXPECT_EQ(g.taskName(), c.chain) << c.what;
+        EXPECT_FLOAT_EQ(g.getDuration(), engine().calTaskTime(c.chain)) << c.what;
+    }
+    EXPECT_FALSE(task::GetUpFromDive::riseFailedLately());
 }
 
 TEST_F(BalanceTest, GetUpsRiseWhenTheStartPoseIsNeverReached)
@@ -709,7 +754,7 @@ TEST_F(BalanceTest, GetUpsRiseWhenTheStartPoseIsNeverReached)
                           "houqi_kt_init", "houqi_kt_init", "houqi_kt_init", "houqi_kt_init_2",
                           "houqi_kt_init", "houqi_kt_init", "houqi_kt_init", "houqi_kt_start"};
     for (int i = 0; i < 16; ++i) {
-        apply(withAcc(0.0f, -9.0f, 1.0f).joint("rlj5", 75.0f), 1.0f + i);
+        apply(withAcc(0.0f, -9.0f, 1.0f).joint("rlj5", 75.0f), 1.0f + 3.0f * i);
         EXPECT_EQ(task::GetUpFromDive(nullptr).taskName(), front[i]) << i;
     }
     EXPECT_EQ(task::GetUpFromDive::pushUps(), 0);

@@ -254,15 +254,33 @@ const float GetUpFromDive::dived_pose_tolerance = 10.0f;
 float GetUpFromDive::changeSteps_qianqi = 0.0f;
 int GetUpFromDive::pushUps_qianqi = 0;
 
+float GetUpFromDive::riseEnd_qianqi = -1000.0f;
+
 GetUpFromDive::GetUpFromDive(Task* primary) : GetUpTask(primary, "qianqi_kt_init", start_pose_tolerance)
 {
     if (poseReached("pituipq", dived_pose_tolerance)) {
         setChain("qianqi_kt_init_fall_dive");
         changeSteps_qianqi = 0.0f;
+    } else if (riseFailedLately()) {
+        // After a rise from the front that failed, the robot rolls onto its
+        // back and gets up from there (see "qianqi_kt_roll"). Once per failed
+        // rise: a robot still on its front after the roll tries the rise
+        // from the front again (two rolls in a row were seen in games).
+        setChain("qianqi_kt_roll");
+        changeSteps_qianqi = 0.0f;
+        riseEnd_qianqi = -1000.0f;
     } else {
         setChain(nextAttempt(poseReached("qianqi_kt_init", start_pose_tolerance), changeSteps_qianqi, pushUps_qianqi,
                              "qianqi_kt_init", "pushup_kt_init", "qianqi_kt_start_init"));
     }
+    if (mTaskName == "qianqi_kt_start_init" || mTaskName == "qianqi_kt_init_fall_dive")
+        riseEnd_qianqi = now() + mDuration;
+}
+
+bool GetUpFromDive::riseFailedLately()
+{
+    // lying on the front again within a second of the last rise's end
+    return now() < riseEnd_qianqi + 1.0f;
 }
 
 // ---- the variants the agent does not start ----

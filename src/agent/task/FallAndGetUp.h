@@ -18,7 +18,8 @@
 // first stages in a row that ended without the start pose; after three, the
 // fourth attempt takes an alternative way into it. On the back, after a
 // failed rise with the ball at the legs, the way into the start pose first
-// sweeps the ball out from between them.
+// sweeps the ball out from between them; on the front, after a failed rise,
+// the robot rolls onto its back and the rise from the back follows.
 //
 // Body angles are the world model's torso angles about x and y, degrees;
 // pose tolerances degrees; times seconds of simulation time. Think thread
@@ -175,7 +176,7 @@ private:
     static float riseEnd_houqi;
 };
 
-/** Getting up from the front: from the dived pose, into the start pose, the rise, or the alternative. */
+/** Getting up from the front: from the dived pose, into the start pose, the rise, the alternative, or the roll onto the back. */
 class GetUpFromDive : public GetUpTask
 {
 public:
@@ -184,20 +185,30 @@ public:
     /// the goalkeeper's dived pose counts as held within this tolerance (degrees)
     static const float dived_pose_tolerance;
 
+    /**
+     * The next attempt: from the dived pose its own chain; within a second of
+     * a rise from the front that failed, the roll onto the back; else as
+     * nextAttempt() says.
+     */
     explicit GetUpFromDive(Task* primary);
 
     static float changeSteps() { return changeSteps_qianqi; }
     /** Push-ups tried since the start pose was last reached. */
     static int pushUps() { return pushUps_qianqi; }
+    /** The last rise from the front ended, or was due to end, no longer than a second ago. */
+    static bool riseFailedLately();
     static void resetForTest()
     {
         changeSteps_qianqi = 0.0f;
         pushUps_qianqi = 0;
+        riseEnd_qianqi = -1000.0f;
     }
 
 private:
     static float changeSteps_qianqi;
     static int pushUps_qianqi;
+    /// simulation time (s) the last rise from the front was due to end
+    static float riseEnd_qianqi;
 };
 
 /** Push-up from the front, first stage (not started by the agent). */

@@ -277,12 +277,13 @@ Task::TTaskPtr KeepBalance::makeTask()
 
 void KeepBalance::analysisWhatToDo()
 {
-    // The roll ends on the front in the start pose of the get-up from the
-    // front: that follows at once, without waiting for the posture to hold
-    // (a posture that wavers for a cycle as the body comes down cost up to
-    // 0.3 s here; side get-up of the balance trial 4.0 s -> 3.8 s median over 10
-    // runs, real server).
-    const bool afterRoll = mRolled && mCurrentState == DIVED_STATE && isDone();
+    // The roll ends on the back (now and then on the front) in the start
+    // pose of the get-up from there: that follows at once, without waiting
+    // for the posture to hold (a posture that wavers for a cycle as the body
+    // comes down cost up to 0.3 s here; side get-up of the balance trial
+    // 4.0 s -> 3.8 s median over 10 runs, real server, when the roll still
+    // ended on the front).
+    const bool afterRoll = mRolled && (mCurrentState == DIVED_STATE || mCurrentState == LIED_STATE) && isDone();
     if (!afterRoll && now() - mStateKeepingStartTime <= act_time)
         return;
     TTaskPtr t = makeTask();
