@@ -42,6 +42,15 @@ boost::shared_ptr<action::Action> play(float& startTime, const std::string& chai
     return engine().controlPreferThan(chain, "*");
 }
 
+/**
+ * A get-up task built now, with the robot down, follows a rise that failed:
+ * within a second of that rise's due end (@p riseEnd, simulation time).
+ */
+bool lyingSoonAfter(float riseEnd)
+{
+    return now() < riseEnd + 1.0f;
+}
+
 /** On the back: body angle x above 70 with |y| below 10. */
 bool onTheBack()
 {
@@ -243,8 +252,7 @@ GetUpFromLie::GetUpFromLie(Task* primary) : GetUpTask(primary, "houqi_kt_init", 
 
 bool GetUpFromLie::riseFailedLately()
 {
-    // lying on the back again within a second of the last rise's end
-    return now() < riseEnd_houqi + 1.0f;
+    return lyingSoonAfter(riseEnd_houqi);
 }
 
 // from the front
@@ -279,8 +287,7 @@ GetUpFromDive::GetUpFromDive(Task* primary) : GetUpTask(primary, "qianqi_kt_init
 
 bool GetUpFromDive::riseFailedLately()
 {
-    // lying on the front again within a second of the last rise's end
-    return now() < riseEnd_qianqi + 1.0f;
+    return lyingSoonAfter(riseEnd_qianqi);
 }
 
 // ---- the variants the agent does not start ----

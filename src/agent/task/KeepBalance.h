@@ -12,9 +12,10 @@
 // the classification) before a motion starts; classes that come back to
 // the accepted posture within 0.3 s of leaving it, none of them accepted,
 // leave that count running. Only the get-up that follows a roll (from the
-// back or the front, where the roll ended) starts at once. Until its first motion for a fall, a
-// robot whose body angle shows the back or the front takes a single
-// accelerometer reading far from gravity's length (a jolt) for no posture.
+// back or the front, where the roll ended) starts at once. Until its first
+// motion for a fall, a robot whose body angle shows the back or the front
+// takes a single accelerometer reading far from gravity's length (a jolt)
+// for no posture.
 // A robot lying on its side (tilted more than 60 degrees) is rolled over at
 // once. A robot whose smoothed accelerometer stays tilted beyond
 // propped_angle for longer than propped_time, with no motion of the watch
