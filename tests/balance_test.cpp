@@ -1000,6 +1000,49 @@ TEST_F(BalanceTest, ALyingRobotIsFoundThroughAJumpyAccelerometer)
     EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::BALANCE_STATE);
 }
 
+TEST_F(BalanceTest, GravityAtRestOverrulesABodyAngleLeftOverFromARoll)
+{
+    // The body angle still shows the front after a roll onto the back (and
+    // the other way round); the accelerometer has read the true side for a
+    // few cycles. The watch takes gravity and starts the right get-up.
+    struct Case
+    {
+        const char* what;
+        math::Vector3f acc, ang;
+        KeepBalance::KeepBalanceState expected;
+        bool fromTheBack;
+    } cases[] = {
+        {"on the back, angle at the front", math::Vector3f(-1.5f, 8.7f, -0.4f), math::Vector3f(-83.0f, 7.0f, 59.0f),
+         KeepBalance::LIED_STATE, true},
+        {"on the back, angle far past the front", math::Vector3f(1.0f, 6.6f, -0.1f),
+         math::Vector3f(-147.0f, 32.0f, -40.0f), KeepBalance::LIED_STATE, true},
+        {"on the front, angle at the back", math::Vector3f(0.5f, -9.0f, 1.0f), math::Vector3f(85.0f, 0.0f, 0.0f),
+         KeepBalance::DIVED_STATE, false},
+    };
+    for (const Case& c : cases) {
+        KeepBalance::resetForTest();
+        KeepBalance watch;
+        float t = 4.0f;
+        for (; t < 5.0f && watch.getSubTaskList().empty(); t += 0.02f) {
+            apply(withAcc(c.acc.x(), c.acc.y(), c.acc.z()), t, c.ang);
+            watch.perform();
+        }
+        EXPECT_EQ(KeepBalance::getCurrentState(), c.expected) << c.what;
+        EXPECT_LT(t, 4.6f) << c.what << ": the get-up waited";
+        if (c.fromTheBack)
+            EXPECT_TRUE(dynamic_cast<const task::GetUpFromLie*>(watch.getFirstSubTask().get())) << c.what;
+        else
+            EXPECT_TRUE(dynamic_cast<const task::GetUpFromDive*>(watch.getFirstSubTask().get())) << c.what;
+    }
+
+    // a single reading against the body angle does not overrule it (a jolt)
+    KeepBalance::resetForTest();
+    KeepBalance watch;
+    apply(withAcc(0.0f, 9.0f, 0.5f), 6.0f, math::Vector3f(-80.0f, 0.0f, 0.0f));
+    watch.updateState();
+    EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::DIVED_STATE);
+}
+
 TEST_F(BalanceTest, JoltsOnTheBackOrFrontDoNotRestartTheCount)
 {
     // lying on the back or the front by the body angle, reading the gravity

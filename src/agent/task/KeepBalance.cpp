@@ -149,13 +149,24 @@ void KeepBalance::updateState()
     // 2.28, lying 21% and 22% of the game: robots up sooner meet more).
     const bool onBackOrFront = (wm.isLied(lie_angle) || wm.isDived(lie_angle)) && !wm.isFall();
     const bool countsAlone = mHolding || !onBackOrFront || gravityLength;
+    // While the camera sees no flags, as on the ground, the body angle is
+    // carried on by the gyro alone, and a roll about the spine leaves its
+    // angle about the side axis where it was. After the roll from the front
+    // onto the back it still showed the front (-83 to -147 degrees) with the
+    // smoothed accelerometer at (-1.5, 8.7, -0.4): the rise from the front
+    // was played on the back, then the roll again, once seven times in a row
+    // (self-play games, real server: 4 of 23 rolls, a robot 20 s down alone).
+    // Gravity that has held for a few cycles decides between the two.
+    const KeepBalanceState resting = lyingBySmoothedGravity();
+    const bool mayBeFront = resting != LIED_STATE;
+    const bool mayBeBack = resting != DIVED_STATE;
     if ((countsAlone && wm.isLeftFall()) || wm.isLeftFall(side_lie_angle))
         s = LEFTFALL_STATE;
     else if ((countsAlone && wm.isRightFall()) || wm.isRightFall(side_lie_angle))
         s = RIGHTFALL_STATE;
-    else if ((countsAlone && wm.isDived()) || wm.isDived(lie_angle))
+    else if (mayBeFront && ((countsAlone && wm.isDived()) || wm.isDived(lie_angle)))
         s = DIVED_STATE;
-    else if ((countsAlone && wm.isLied()) || wm.isLied(lie_angle))
+    else if (mayBeBack && ((countsAlone && wm.isLied()) || wm.isLied(lie_angle)))
         s = LIED_STATE;
     else if (wm.isDiving())
         s = DIVING_STATE;

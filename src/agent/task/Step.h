@@ -181,8 +181,10 @@ private:
      * step forward within 0.35 m of any opponent: 1.75 falls a run against
      * 3.3, but the two stood against each other at the ball, which
      * travelled 3.3-6.7 m a run (within 0.5 m: 0.4 falls, 2.4 m). The lift
-     * lowered to 0.7 within 1.5 m: 75 falls in 24 runs against 91; steps of
-     * at least 0.2 s: 93.
+     * lowered to 0.7 within 1.5 m: 75 falls in 24 runs against 91, but three
+     * full self-play games fell 1.03 times per robot-minute, where sets of
+     * three with this walk fell 1.04 to 1.23 times; steps of at least 0.2 s:
+     * 93.
      * Also tried and not kept (duel trial, 12 runs on each of the seeds 700,
      * 800 and 900, the current walk 140 falls in the 36 runs): a hold of 0.1 s
      * with both feet down after every step within 0.6 m of an opponent, 128
