@@ -385,12 +385,14 @@ TEST_F(BalanceTest, RestingOnTheSideRollsOver)
     for (size_t i = 1; i < played.size(); ++i)
         EXPECT_EQ(played[i], "LRRolled") << i;
     // on the back after the roll, then on the side again: the stance first
+    // (once the smoothed gravity has turned from the back to the side, a few
+    // cycles)
     for (float end = t + 0.5f; t < end; t += 0.02f) {
         apply(onBack(), t);
         watch.perform();
     }
     watch.clear();
-    for (float end = t + 0.4f; t < end; t += 0.02f) {
+    for (float end = t + 0.5f; t < end; t += 0.02f) {
         apply(withAcc(-8.2f, 0.0f, 1.0f), t);
         watch.perform();
     }
@@ -1018,6 +1020,10 @@ TEST_F(BalanceTest, GravityAtRestOverrulesABodyAngleLeftOverFromARoll)
          math::Vector3f(-147.0f, 32.0f, -40.0f), KeepBalance::LIED_STATE, true},
         {"on the front, angle at the back", math::Vector3f(0.5f, -9.0f, 1.0f), math::Vector3f(85.0f, 0.0f, 0.0f),
          KeepBalance::DIVED_STATE, false},
+        {"on the back, angle on the right side", math::Vector3f(0.3f, 9.6f, 0.4f), math::Vector3f(5.0f, 80.0f, 0.0f),
+         KeepBalance::LIED_STATE, true},
+        {"on the front, angle on the left side", math::Vector3f(-0.3f, -9.6f, 0.4f),
+         math::Vector3f(-5.0f, -80.0f, 0.0f), KeepBalance::DIVED_STATE, false},
     };
     for (const Case& c : cases) {
         KeepBalance::resetForTest();
@@ -1035,12 +1041,23 @@ TEST_F(BalanceTest, GravityAtRestOverrulesABodyAngleLeftOverFromARoll)
             EXPECT_TRUE(dynamic_cast<const task::GetUpFromDive*>(watch.getFirstSubTask().get())) << c.what;
     }
 
-    // a single reading against the body angle does not overrule it (a jolt)
+    // a single reading against the body angle does not overrule it
     KeepBalance::resetForTest();
     KeepBalance watch;
     apply(withAcc(0.0f, 9.0f, 0.5f), 6.0f, math::Vector3f(-80.0f, 0.0f, 0.0f));
     watch.updateState();
     EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::DIVED_STATE);
+
+    // nor does a jolt to the side overrule gravity that has held on the back
+    KeepBalance::resetForTest();
+    KeepBalance onBack;
+    for (int i = 0; i < 10; ++i) {
+        apply(withAcc(0.2f, 9.6f, 0.3f), 7.0f + 0.02f * i, math::Vector3f(85.0f, 0.0f, 0.0f));
+        onBack.updateState();
+    }
+    apply(withAcc(-13.7f, 6.6f, -6.1f), 7.2f, math::Vector3f(85.0f, 0.0f, 0.0f));
+    onBack.updateState();
+    EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::LIED_STATE);
 }
 
 TEST_F(BalanceTest, JoltsOnTheBackOrFrontDoNotRestartTheCount)

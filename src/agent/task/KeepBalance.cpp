@@ -156,13 +156,17 @@ void KeepBalance::updateState()
     // smoothed accelerometer at (-1.5, 8.7, -0.4): the rise from the front
     // was played on the back, then the roll again, once seven times in a row
     // (self-play games, real server: 4 of 23 rolls, a robot 20 s down alone).
-    // Gravity that has held for a few cycles decides between the two.
+    // A robot on its back after that roll was also taken for one on its
+    // right side and rolled 30 times in 33 s (pair trial, two robots face
+    // down head to head). Gravity that has held for a few cycles on the back
+    // or the front overrules the body angle and single readings.
     const KeepBalanceState resting = lyingBySmoothedGravity();
     const bool mayBeFront = resting != LIED_STATE;
     const bool mayBeBack = resting != DIVED_STATE;
-    if ((countsAlone && wm.isLeftFall()) || wm.isLeftFall(side_lie_angle))
+    const bool mayBeSide = mayBeFront && mayBeBack;
+    if (mayBeSide && ((countsAlone && wm.isLeftFall()) || wm.isLeftFall(side_lie_angle)))
         s = LEFTFALL_STATE;
-    else if ((countsAlone && wm.isRightFall()) || wm.isRightFall(side_lie_angle))
+    else if (mayBeSide && ((countsAlone && wm.isRightFall()) || wm.isRightFall(side_lie_angle)))
         s = RIGHTFALL_STATE;
     else if (mayBeFront && ((countsAlone && wm.isDived()) || wm.isDived(lie_angle)))
         s = DIVED_STATE;
