@@ -157,9 +157,10 @@ void KeepBalance::updateState()
     // was played on the back, then the roll again, once seven times in a row
     // (self-play games, real server: 4 of 23 rolls, a robot 20 s down alone).
     // A robot on its back after that roll was also taken for one on its
-    // right side and rolled 30 times in 33 s (pair trial, two robots face
-    // down head to head). Gravity that has held for a few cycles on the back
-    // or the front overrules the body angle and single readings.
+    // right side and rolled 28 times in 30 s, till the run ended (pair trial,
+    // two robots face down head to head). Gravity that has held for a few
+    // cycles on the back or the front overrules the body angle and single
+    // readings.
     const KeepBalanceState resting = lyingBySmoothedGravity();
     const bool mayBeFront = resting != LIED_STATE;
     const bool mayBeBack = resting != DIVED_STATE;
