@@ -177,7 +177,7 @@ void KeepBalance::updateState()
         s = DIVING_STATE;
     else if (wm.amILying())
         s = LYING_STATE;
-    else if ((s = lyingBySmoothedGravity()) != BALANCE_STATE)
+    else if ((s = resting) != BALANCE_STATE)
         ; // on the ground by the gravity of the last cycles
     else if ((s = propped) != BALANCE_STATE)
         ; // propped up on something, tilted for a while

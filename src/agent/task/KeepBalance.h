@@ -15,7 +15,8 @@
 // back or the front, where the roll ended) starts at once. Until its first
 // motion for a fall, a robot whose body angle shows the back or the front
 // takes a single accelerometer reading far from gravity's length (a jolt)
-// for no posture.
+// for no posture. Once the smoothed accelerometer shows the back or the
+// front, the body angle and single readings no longer count against it.
 // A robot lying on its side (tilted more than 60 degrees) is rolled over at
 // once. A robot whose smoothed accelerometer stays tilted beyond
 // propped_angle for longer than propped_time, with no motion of the watch
