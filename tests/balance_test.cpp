@@ -1048,14 +1048,15 @@ TEST_F(BalanceTest, GravityAtRestOverrulesABodyAngleLeftOverFromARoll)
     watch.updateState();
     EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::DIVED_STATE);
 
-    // nor does a jolt to the side overrule gravity that has held on the back
+    // nor does a single reading to the side (of gravity's length, so it
+    // counts) overrule gravity that has held on the back
     KeepBalance::resetForTest();
     KeepBalance onBack;
     for (int i = 0; i < 10; ++i) {
         apply(withAcc(0.2f, 9.6f, 0.3f), 7.0f + 0.02f * i, math::Vector3f(85.0f, 0.0f, 0.0f));
         onBack.updateState();
     }
-    apply(withAcc(-13.7f, 6.6f, -6.1f), 7.2f, math::Vector3f(85.0f, 0.0f, 0.0f));
+    apply(withAcc(-9.0f, 5.0f, 0.5f), 7.2f, math::Vector3f(85.0f, 0.0f, 0.0f));
     onBack.updateState();
     EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::LIED_STATE);
 }
