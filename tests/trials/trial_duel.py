@@ -20,9 +20,12 @@ right).
 
 The run fails when a player ends or leaves the scene, or a fall is not recovered (torso
 above 0.28 m) within --recover-seconds (45) of game time. The figures are falls, contact
-falls, falls per robot per minute of play and time down; the last line over all runs
-gives falls per robot-minute as mean and standard deviation of the runs, with the totals,
-the contact falls, and what the contact falls had in common.
+falls, falls per robot per minute of play and time down, and what became of the ball: how
+far it travelled in play and how long the two stood against each other (a walk that falls
+less only because the two stand still chest to chest and the ball stays put shows there);
+the last lines over all runs give falls per robot-minute as mean and standard deviation of
+the runs, with the totals, the ball's way and the time together, and what the contact
+falls had in common.
 """
 import math
 import os
@@ -48,6 +51,8 @@ BALL_Y = 1.5                # m, ... and within +-BALL_Y
 FIELD_X = 8.5               # m, a ball put back stays within these (2 m inside the field)
 FIELD_Y = 5.0
 MODE_GRACE = 0.3            # s of wall time the play mode may stay away from PlayOn before it is set again
+BALL_JUMP = 0.3             # m between two frames: the trainer put the ball down, not play
+STANDOFF = 0.3              # m torso to torso, both on their feet: the two stand against each other
 
 RESULTS = []                # the figures of every run, for the summary over the runs
 
@@ -119,6 +124,30 @@ def look_closer(fa, fall):
         # the other one down too within a second of this fall
         out["both"] = any(f is not fall and f.robot == o and abs(s[f.start].time - t) <= 1.0 for f in fa.falls)
     return out
+
+
+def play_figures(snaps):
+    """What became of the ball while the two met at it: (metres the ball travelled in PlayOn,
+    the trainer's moves left out; share of the PlayOn time in which both stood with their
+    torsos within STANDOFF of each other). A walk that falls less only because the two stand
+    against each other and the ball stays put shows here."""
+    travelled = together = play = 0.0
+    for a, b in zip(snaps, snaps[1:]):
+        if b.mode != "PlayOn" or a.mode != "PlayOn":
+            continue
+        if a.ball and b.ball:
+            d = math.hypot(b.ball[0] - a.ball[0], b.ball[1] - a.ball[1])
+            if d < BALL_JUMP:
+                travelled += d
+        dt = b.time - a.time
+        robots = list(b.robots.values())
+        if dt <= 0 or len(robots) != 2:
+            continue
+        play += dt
+        r, o = robots
+        if falls.dist2(r, o) < STANDOFF and min(r[2], o[2]) > UP_Z:
+            together += dt
+    return travelled, together / play if play else 0.0
 
 
 def settled(truth, since):
@@ -207,12 +236,15 @@ def duel(run):
                  % (names[f.robot], f.down_s, snaps[f.start].time, "" if f.end is not None else " (still down)"))
     fig = fa.figures()
     minutes = fa.play_time / 60.0
+    ball_path, standoff = play_figures(snaps)
     RESULTS.append({"falls": len(fa.falls), "contact": len(contact), "minutes": minutes,
                     "rate": fig["falls_per_robot_min"], "downs": fa.times_down(), "closer": closer,
-                    "causes": [f.cause for f in fa.falls]})
+                    "causes": [f.cause for f in fa.falls],
+                    "ball_path": ball_path, "standoff": standoff})
     return {"ball": "%.1f,%.1f" % (bx, by), "falls": len(fa.falls), "contact_falls": len(contact),
             "falls_per_robot_min": fig["falls_per_robot_min"], "down_median_s": fig["down_median"],
-            "down_worst_s": fig["down_worst"], "restarts": restarts, "play_min": minutes}
+            "down_worst_s": fig["down_worst"], "restarts": restarts, "play_min": minutes,
+            "ball_path_m": ball_path, "standoff_share": standoff}
 
 
 def summary(name):
@@ -234,6 +266,9 @@ def summary(name):
     for r in RESULTS:
         for c in r["causes"]:
             causes[c] = causes.get(c, 0) + 1
+    print("%s: the ball travelled %.1f m a run (median); the two stood within %.2f m of each other %.0f%% of play"
+          % (name, statistics.median(r["ball_path"] for r in RESULTS), STANDOFF,
+             100.0 * statistics.mean(r["standoff"] for r in RESULTS)), flush=True)
     print("%s: falls by cause: %s" % (name, ", ".join("%s %d" % (c, causes[c]) for c in falls.CAUSES if c in causes)))
     closer = [c for r in RESULTS for c in r["closer"]]
     if closer:
