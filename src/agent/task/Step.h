@@ -196,6 +196,25 @@ private:
      * walk 1.52 and 1.13), walking falls 20 and 16 against 9 and 9, p90 time
      * down 8.3 and 9.4 s, and the time lying robots had a standing one within
      * 0.5 m went only from 20-27% to 19-20% of their time down.
+     * Also tried and not kept: no step forward at all into an opponent seen
+     * within 0.3 m and 60 degrees of where the robot faces. Two field players
+     * at the ball came chest to chest (torsos 0.18-0.2 m apart) and, each
+     * still stepping 0.02 m forward, leant on each other until one toppled,
+     * mostly backwards (in a traced run it drifted back 0.3 m in 0.5 s from
+     * a standstill while the other did not move). Duel trial, 12 runs on
+     * each of the seeds 700, 800 and 900, side by side: 32 falls against 86,
+     * but the ball travelled 2.4 m a run (median) against 5.3 m and the two
+     * stood within 0.3 m of each other 47% of play against 20%; two sets of
+     * three full games fell 0.83 and 0.89 times per robot-minute, but the
+     * ball travelled 75-79 m a game against 94-97 m, opponents stood within
+     * 0.3 m of each other 32% of play against 18%, and the six games had 2
+     * goals (the walk kept: 13 in twelve). The same within 25 degrees: 50
+     * duel falls, the ball 5.0 m a run, 30% together, but three full games
+     * fell 1.15 times per robot-minute. Within 0.25 m (60 degrees): 48
+     * falls, 2.9 m; within 0.22 m: 67 falls, 3.4 m. A step back of 0.04 m when the
+     * smoothed accelerometer showed the torso leaning back (its forward part
+     * above 1 m/s^2, 0.3-0.5 s before a fall backwards): 59 duel falls
+     * against 72 (at 0.5 m/s^2: 67; a step back of 0.07 m: 75).
      */
     static constexpr float near_opponent_radius = 1.5f;
     static constexpr float near_opponent_step = 0.02f;
