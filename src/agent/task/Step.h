@@ -205,10 +205,11 @@ private:
      * each of the seeds 700, 800 and 900, side by side: 32 falls against 86,
      * but the ball travelled 2.4 m a run (median) against 5.3 m and the two
      * stood within 0.3 m of each other 47% of play against 20%; two sets of
-     * three full games fell 0.83 and 0.89 times per robot-minute, but the
-     * ball travelled 75-79 m a game against 94-97 m, opponents stood within
-     * 0.3 m of each other 32% of play against 18%, and the six games had 2
-     * goals (the walk kept: 13 in twelve). The same within 25 degrees: 50
+     * three full games fell 0.83 and 0.89 times per robot-minute (the walk
+     * kept: 1.04 to 1.23 in five sets), but the ball travelled 75-79 m a
+     * game against 94-103 m, opponents stood within 0.3 m of each other 32%
+     * of play against 14-19%, and the six games had 2 goals (the walk kept:
+     * 16 in fifteen). The same within 25 degrees: 50
      * duel falls, the ball 5.0 m a run, 30% together, but three full games
      * fell 1.15 times per robot-minute. Within 0.25 m (60 degrees): 48
      * falls, 2.9 m; within 0.22 m: 67 falls, 3.4 m. A step back of 0.04 m
