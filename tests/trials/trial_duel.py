@@ -136,7 +136,7 @@ def play_figures(snaps):
         if b.mode != "PlayOn" or a.mode != "PlayOn":
             continue
         if a.ball and b.ball:
-            d = math.hypot(b.ball[0] - a.ball[0], b.ball[1] - a.ball[1])
+            d = falls.dist2(a.ball, b.ball)
             if d < BALL_JUMP:
                 travelled += d
         dt = b.time - a.time
@@ -262,13 +262,13 @@ def summary(name):
           % (name, statistics.mean(rates), statistics.stdev(rates) if len(rates) > 1 else 0.0, len(rates), total,
              contact, 2 * minutes, total / (2 * minutes) if minutes else 0.0,
              statistics.median(downs) if downs else 0.0), flush=True)
+    print("%s: the ball travelled %.1f m a run (median); the two stood within %.2f m of each other %.0f%% of play"
+          % (name, statistics.median(r["ball_path"] for r in RESULTS), STANDOFF,
+             100.0 * statistics.mean(r["standoff"] for r in RESULTS)), flush=True)
     causes = {}
     for r in RESULTS:
         for c in r["causes"]:
             causes[c] = causes.get(c, 0) + 1
-    print("%s: the ball travelled %.1f m a run (median); the two stood within %.2f m of each other %.0f%% of play"
-          % (name, statistics.median(r["ball_path"] for r in RESULTS), STANDOFF,
-             100.0 * statistics.mean(r["standoff"] for r in RESULTS)), flush=True)
     print("%s: falls by cause: %s" % (name, ", ".join("%s %d" % (c, causes[c]) for c in falls.CAUSES if c in causes)))
     closer = [c for r in RESULTS for c in r["closer"]]
     if closer:
