@@ -25,6 +25,16 @@ using math::Vector3f;
 // against 2.54 and 2.93 for this walk, with falls while walking or turning up
 // to 45 from 18 and 26. 0.37 m within 0.6 m was within the noise; within
 // 1.0 m it added falls with nobody near, as 0.37 m over the whole game did.
+// Lower near an opponent did not carry over either: 0.32 m while an opponent
+// seen lately stood within 0.6 m (0.01 m a step down and up) gave 59 and 70
+// duel falls in two rounds against 78, 83 and 80 (12 runs on each of the
+// seeds 700, 800 and 900, side by side), but three sets of three full
+// self-play games fell 1.14, 1.08 and 1.16 times per robot-minute (this
+// walk: 1.04 to 1.23 in five sets; the third set with the height back at
+// 0.35 m at the start of each walk), and in that set a field player lay
+// 19.6 s beside another robot (six rises failed) until the referee took it
+// off. 0.30 m: 70 duel falls; 0.32 m within 1.0 m: 88; 0.32 m with the lift
+// at 0.6 of its height within 0.6 m: 65.
 float Walk::mWalkHeight = 0.35f;
 
 namespace {
