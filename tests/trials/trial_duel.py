@@ -129,8 +129,7 @@ def look_closer(fa, fall):
 def play_figures(snaps):
     """What became of the ball while the two met at it: (metres the ball travelled in PlayOn,
     the trainer's moves left out; share of the PlayOn time in which both stood with their
-    torsos within STANDOFF of each other). A walk that falls less only because the two stand
-    against each other and the ball stays put shows here."""
+    torsos within STANDOFF of each other)."""
     travelled = together = play = 0.0
     for a, b in zip(snaps, snaps[1:]):
         if b.mode != "PlayOn" or a.mode != "PlayOn":

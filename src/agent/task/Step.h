@@ -212,10 +212,10 @@ private:
      * 16 in fifteen). The same within 25 degrees: 50 duel falls, the ball
      * 5.0 m a run, 30% together, but three full games fell 1.15 times per
      * robot-minute. Within 0.25 m (60 degrees): 48 falls, 2.9 m; within
-     * 0.22 m: 67 falls, 3.4 m. A step back of 0.04 m
-     * when the smoothed accelerometer showed the torso leaning back (its
-     * forward part above 1 m/s^2, 0.3-0.5 s before a fall backwards): 59
-     * duel falls against 72 (at 0.5 m/s^2: 67; a step back of 0.07 m: 75).
+     * 0.22 m: 67 falls, 3.4 m. A step back of 0.04 m when the smoothed
+     * accelerometer showed the torso leaning back (its forward part above
+     * 1 m/s^2, 0.3-0.5 s before a fall backwards): 59 duel falls against 72
+     * (at 0.5 m/s^2: 67; a step back of 0.07 m: 75).
      */
     static constexpr float near_opponent_radius = 1.5f;
     static constexpr float near_opponent_step = 0.02f;

@@ -30,11 +30,11 @@ using math::Vector3f;
 // duel falls in two rounds against 78, 83 and 80 (12 runs on each of the
 // seeds 700, 800 and 900, side by side), but three sets of three full
 // self-play games fell 1.14, 1.08 and 1.16 times per robot-minute (this
-// walk: 1.04 to 1.23 in five sets; the third set with the height back at
-// 0.35 m at the start of each walk), and in that set a field player lay
-// 19.6 s beside another robot (six rises failed) until the referee took it
-// off. 0.30 m: 70 duel falls; 0.32 m within 1.0 m: 88; 0.32 m with the lift
-// at 0.6 of its height within 0.6 m: 65.
+// walk: 1.04 to 1.23 in five sets, 1.06 in a set run the same day; the third
+// set with the height back at 0.35 m at the start of each walk), and in that
+// set a field player lay 19.6 s beside another robot (six rises failed) until
+// the referee took it off. 0.30 m: 70 duel falls; 0.32 m within 1.0 m: 88;
+// 0.32 m with the lift at 0.6 of its height within 0.6 m: 65.
 float Walk::mWalkHeight = 0.35f;
 
 namespace {
