@@ -306,4 +306,50 @@ TEST_F(StepTest, ShortStepsForwardAndBackBesideAnOpponent)
     }
 }
 
+TEST_F(StepTest, AsideNotOnWhenChestToChestWithAnOpponent)
+{
+    // the robot faces +y; an opponent within 0.3 m and 60 degrees of that
+    // stops the step forward and turns it 0.05 m aside, away from the
+    // opponent's side; farther, wider or behind only the short steps hold
+    const Vector2f me = wm().getMyGlobalPos2D();
+    const float c20 = 0.25f * std::cos(20.0f * 3.14159265f / 180.0f);
+    const float s20 = 0.25f * std::sin(20.0f * 3.14159265f / 180.0f);
+    struct Case
+    {
+        const char* what;
+        Vector2f offset;
+        bool opponent;
+        float wish;
+        Vector2f size;
+    } cases[] = {
+        // first: an opponent seen is remembered for a while
+        {"team mate 0.25 m ahead", Vector2f(0, 0.25f), false, 0.3f, Vector2f(0, 0.05f)},
+        {"0.25 m ahead, a little right", Vector2f(0.05f, 0.25f), true, 0.3f, Vector2f(-0.05f, 0)},
+        {"0.25 m ahead, a little left", Vector2f(-0.05f, 0.25f), true, 0.3f, Vector2f(0.05f, 0)},
+        {"0.25 m ahead, a little right, stepping back", Vector2f(0.05f, 0.25f), true, -0.3f, Vector2f(-0.05f, -0.02f)},
+        {"0.35 m ahead", Vector2f(0, 0.35f), true, 0.3f, Vector2f(0, 0.02f)},
+        {"0.25 m at 70 degrees right", Vector2f(c20, s20), true, 0.3f, Vector2f(0, 0.02f)},
+        {"0.25 m behind", Vector2f(0, -0.25f), true, 0.3f, Vector2f(0, 0.02f)},
+    };
+    for (const Case& c : cases) {
+        core::WorldModel::TPlayerPosMap none,
+            at{{2, math::Vector3f(me.x() + c.offset.x(), me.y() + c.offset.y(), 0)}};
+        wm().setTestPlayers(c.opponent ? none : at, c.opponent ? at : none);
+        auto s = step(false, Vector2f(0, c.wish), 0.0f, nullptr, true);
+        EXPECT_NEAR(s->size().x(), c.size.x(), 1e-5f) << c.what;
+        EXPECT_NEAR(s->size().y(), c.size.y(), 1e-5f) << c.what;
+    }
+
+    // the opponent chest to chest ahead counts, not a nearer one behind
+    core::WorldModel::TPlayerPosMap none, two{{2, math::Vector3f(me.x() - 0.05f, me.y() - 0.15f, 0)},
+                                              {5, math::Vector3f(me.x() - 0.05f, me.y() + 0.25f, 0)}};
+    wm().setTestPlayers(none, two);
+    EXPECT_NEAR(step(false, Vector2f(0, 0.3f), 0.0f, nullptr, true)->size().x(), 0.05f, 1e-5f);
+
+    // the bearing is taken across the +-180 degree seam
+    EXPECT_FLOAT_EQ(Step::sideStepAround(Vector2f(-0.2f, -0.05f), 180.0f), 0.05f); // on my left
+    EXPECT_FLOAT_EQ(Step::sideStepAround(Vector2f(-0.2f, 0.02f), -170.0f), -0.05f); // on my right
+    EXPECT_FLOAT_EQ(Step::sideStepAround(Vector2f(0.2f, 0.0f), 0.0f), -0.05f);     // straight ahead
+}
+
 } // namespace

@@ -70,6 +70,34 @@ bool Step::isOpponentNear()
     return false;
 }
 
+float Step::sideStepAround(const Vector2f& toOpponent, AngDeg facing)
+{
+    if (!(toOpponent.length() < chest_opponent_radius))
+        return 0.0f;
+    const AngDeg bearing = math::normalizeAngle(toOpponent.angle() - facing);
+    if (!(std::fabs(bearing) < chest_opponent_angle))
+        return 0.0f;
+    // an opponent on my right (negative bearing): aside to the left
+    return bearing <= 0.0f ? -chest_side_step : chest_side_step;
+}
+
+float Step::sideStepAroundOpponent()
+{
+    const core::WorldModel& wm = core::WorldModel::GetSingleton();
+    const Vector2f me = wm.getMyGlobalPos2D();
+    float nearest = chest_opponent_radius;
+    float aside = 0.0f;
+    for (const auto& o : wm.getOppRecentGlobalPos()) {
+        const Vector2f to = o.second.xy() - me;
+        const float a = sideStepAround(to, wm.getMyFaceDirection());
+        if (a != 0.0f && to.length() < nearest) {
+            nearest = to.length();
+            aside = a;
+        }
+    }
+    return aside;
+}
+
 float Step::motionStepTime()
 {
     const float avg = core::WorldModel::GetSingleton().getAverageStepTime();
@@ -277,6 +305,12 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     // short steps forward and back beside an opponent
     if (isOpponentNear())
         mSize.y() = clamp(mSize.y(), -near_opponent_step, near_opponent_step);
+    // chest to chest with an opponent: aside, not on
+    const float aside = sideStepAroundOpponent();
+    if (aside != 0.0f) {
+        mSize.y() = std::min(mSize.y(), 0.0f);
+        mSize.x() = aside;
+    }
 
     // the lift: lower for a short step
     float swingHeight = (slowDown ? 0.7f : 1.8f) * loft_foot_height;

@@ -134,6 +134,43 @@ public:
     /** Tests only: the class-wide limits as at program start. */
     static void resetForTest();
 
+    /**
+     * Chest to chest with an opponent the robot steps aside, not on: with an
+     * opponent seen lately within chest_opponent_radius (m) and
+     * chest_opponent_angle (degrees) of where the robot faces, no step
+     * forward, and a step of chest_side_step (m) sideways, away from the
+     * side the opponent stands on. Two field players at the ball stood
+     * chest to chest and, each still stepping forward, pushed each other
+     * over, mostly backwards; not stepping forward there at all saved those
+     * falls but left the two standing against each other (near_opponent_step
+     * tells it).
+     * Stepping aside, each away from the other's side, the two come apart
+     * and go on for the ball. Duel trial in the real server, 12 runs of 40 s
+     * of play on each of the seeds 700, 800 and 900, side by side with the
+     * walk without it (70 and 85 falls in two rounds, 39 and 54 of them
+     * backwards; the ball's way per run 4.7 and 3.8 m, median; within 0.3 m
+     * of each other 22% of play): 0.05 m aside, 53 falls (24 backwards), the
+     * ball 4.8 m, together 8%; 0.03 m aside, 48 falls, the ball 3.4 m,
+     * together 15%. Two sets of three full self-play games at 0.05 m fell
+     * 0.79 and 0.80 times per robot-minute (the walk without it: 1.04 to
+     * 1.23 in six sets), the ball travelled 88 and 110 m a game (94-103 m),
+     * opponents stood within 0.3 m of each other 11% and 10% of play
+     * (14-19%), and the six games had 10 goals.
+     */
+    static constexpr float chest_opponent_radius = 0.3f;
+    static constexpr math::AngDeg chest_opponent_angle = 60.0f;
+    static constexpr float chest_side_step = 0.05f;
+    /**
+     * The sideways step (m, positive to the right) that takes a robot facing
+     * @p facing (degrees, field frame) past an opponent at @p toOpponent
+     * (field frame, from the robot): chest_side_step away from the side the
+     * opponent stands on (to the left when it stands straight ahead), or 0
+     * when it does not stand chest to chest ahead.
+     */
+    static float sideStepAround(const math::Vector2f& toOpponent, math::AngDeg facing);
+    /** sideStepAround for the nearest opponent seen lately chest to chest ahead, 0 with none. */
+    static float sideStepAroundOpponent();
+
 private:
     /// the duration was stretched by the time-control rule
     bool timeControl;
@@ -215,7 +252,17 @@ private:
      * 0.22 m: 67 falls, 3.4 m. A step back of 0.04 m when the smoothed
      * accelerometer showed the torso leaning back (its forward part above
      * 1 m/s^2, 0.3-0.5 s before a fall backwards): 59 duel falls against 72
-     * (at 0.5 m/s^2: 67; a step back of 0.07 m: 75).
+     * (at 0.5 m/s^2: 67; a step back of 0.07 m: 75). The feet's pressure
+     * shows such a fall sooner: the centre of pressure of the feet on the
+     * ground sits at the heels' edge from 0.5 to 1.5 s before most falls
+     * backwards in contact (its share of the last 0.3 s at least 0.8 in 71%
+     * of the cycles 0.2 to 1 s before them, in 6% of the other cycles
+     * beside an opponent), but steps planned on it with an opponent within
+     * 0.35 m (0.5 m for the steps back) and 60 degrees ahead saved none of
+     * them (duel, 36 runs as above, the walk kept 70 falls, 39 backwards):
+     * no step forward while the share held, 64 (44 backwards); a step back
+     * of 0.03 m, 71; a step back of 0.06 or 0.08 m once the heels had borne
+     * the robot for 0.1 s, 73 and 75; 0.06 m after 0.16 s, 59 (40).
      */
     static constexpr float near_opponent_radius = 1.5f;
     static constexpr float near_opponent_step = 0.02f;
