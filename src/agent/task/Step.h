@@ -151,11 +151,13 @@ public:
      * backwards; the ball's way per run 4.7 and 3.8 m, median; within 0.3 m
      * of each other 22% of play): 0.05 m aside, 53 falls (24 backwards), the
      * ball 4.8 m, together 8%; 0.03 m aside, 48 falls, the ball 3.4 m,
-     * together 15%. Two sets of three full self-play games at 0.05 m fell
-     * 0.79 and 0.80 times per robot-minute (the walk without it: 1.04 to
-     * 1.23 in six sets), the ball travelled 88 and 110 m a game (94-103 m),
-     * opponents stood within 0.3 m of each other 11% and 10% of play
-     * (14-19%), and the six games had 10 goals.
+     * together 15%. Four sets of three full self-play games at 0.05 m fell
+     * 0.79, 0.80, 0.95 and 1.01 times per robot-minute (the walk without it:
+     * 1.04 to 1.23 in six sets); falls on the back with an opponent in
+     * front went from 28 a set to 8-10, and falls to the side are now the
+     * most common. The ball travelled 88-110 m a game (94-103 m), opponents
+     * stood within 0.3 m of each other 10-12% of play (14-19%), and the
+     * twelve games had 17 goals.
      */
     static constexpr float chest_opponent_radius = 0.3f;
     static constexpr math::AngDeg chest_opponent_angle = 60.0f;
