@@ -312,8 +312,8 @@ TEST_F(StepTest, AsideNotOnWhenChestToChestWithAnOpponent)
     // stops the step forward and turns it 0.05 m aside, away from the
     // opponent's side; farther, wider or behind only the short steps hold
     const Vector2f me = wm().getMyGlobalPos2D();
-    const float c20 = 0.25f * std::cos(20.0f * 3.14159265f / 180.0f);
-    const float s20 = 0.25f * std::sin(20.0f * 3.14159265f / 180.0f);
+    const float c20 = 0.25f * math::cosDeg(20.0f);
+    const float s20 = 0.25f * math::sinDeg(20.0f);
     struct Case
     {
         const char* what;
