@@ -308,7 +308,7 @@ TEST_F(StepTest, ShortStepsForwardAndBackBesideAnOpponent)
 
 TEST_F(StepTest, AsideNotOnWhenChestToChestWithAnOpponent)
 {
-    // the robot faces +y; an opponent within 0.3 m and 60 degrees of that
+    // the robot faces +y; an opponent within 0.4 m and 60 degrees of that
     // stops the step forward and turns it 0.05 m aside, away from the
     // opponent's side; farther, wider or behind only the short steps hold
     const Vector2f me = wm().getMyGlobalPos2D();
@@ -327,7 +327,8 @@ TEST_F(StepTest, AsideNotOnWhenChestToChestWithAnOpponent)
         {"0.25 m ahead, a little right", Vector2f(0.05f, 0.25f), true, 0.3f, Vector2f(-0.05f, 0)},
         {"0.25 m ahead, a little left", Vector2f(-0.05f, 0.25f), true, 0.3f, Vector2f(0.05f, 0)},
         {"0.25 m ahead, a little right, stepping back", Vector2f(0.05f, 0.25f), true, -0.3f, Vector2f(-0.05f, -0.02f)},
-        {"0.35 m ahead", Vector2f(0, 0.35f), true, 0.3f, Vector2f(0, 0.02f)},
+        {"0.35 m ahead, a little left", Vector2f(-0.05f, 0.35f), true, 0.3f, Vector2f(0.05f, 0)},
+        {"0.45 m ahead", Vector2f(0, 0.45f), true, 0.3f, Vector2f(0, 0.02f)},
         {"0.25 m at 70 degrees right", Vector2f(c20, s20), true, 0.3f, Vector2f(0, 0.02f)},
         {"0.25 m behind", Vector2f(0, -0.25f), true, 0.3f, Vector2f(0, 0.02f)},
     };

@@ -151,15 +151,21 @@ public:
      * backwards; the ball's way per run 4.7 and 3.8 m, median; within 0.3 m
      * of each other 22% of play): 0.05 m aside, 53 falls (24 backwards), the
      * ball 4.8 m, together 8%; 0.03 m aside, 48 falls, the ball 3.4 m,
-     * together 15%. Four sets of three full self-play games at 0.05 m fell
-     * 0.79, 0.80, 0.95 and 1.01 times per robot-minute (the walk without it:
-     * 1.04 to 1.23 in six sets); falls on the back with an opponent in
-     * front went from 28 a set to 8-10, and falls to the side are now the
-     * most common. The ball travelled 88-110 m a game (94-103 m), opponents
-     * stood within 0.3 m of each other 10-12% of play (14-19%), and the
-     * twelve games had 17 goals.
+     * together 15%. Five sets of three full self-play games at 0.05 m aside
+     * within 0.3 m fell 0.79, 0.80, 0.95, 1.01 and 0.85 times per
+     * robot-minute (the walk without it: 1.04 to 1.23 in six sets); falls
+     * on the back with an opponent in front went from 28 a set to 8-11.
+     * The radius is 0.4 m: 0.4 s before more than half of the falls left
+     * at 0.3 m, the opponent in front still stood 0.3-0.45 m away (the two
+     * close fast, and what the robot sees of the other lags), so the step
+     * aside came late. Duel, same seeds and round: 0.3 m 66 falls, the ball
+     * 5.3 m, together 10%; 0.4 m 44 falls, 4.2 m, 4%. Four sets of full
+     * games at 0.4 m fell 0.78, 0.69, 0.68 and 0.73 times per robot-minute,
+     * time down 3.6 s (median, 90th percentile 5.8-6.4 s); the ball
+     * travelled 85-100 m a game, opponents stood within 0.3 m of each other
+     * 5-7% of play (10-12% at 0.3 m), and the twelve games had 16 goals.
      */
-    static constexpr float chest_opponent_radius = 0.3f;
+    static constexpr float chest_opponent_radius = 0.4f;
     static constexpr math::AngDeg chest_opponent_angle = 60.0f;
     static constexpr float chest_side_step = 0.05f;
     /**
