@@ -159,11 +159,12 @@ public:
      * at 0.3 m, the opponent in front still stood 0.3-0.45 m away (the two
      * close fast, and what the robot sees of the other lags), so the step
      * aside came late. Duel, same seeds and round: 0.3 m 66 falls, the ball
-     * 5.3 m, together 10%; 0.4 m 44 falls, 4.2 m, 4%. Four sets of full
-     * games at 0.4 m fell 0.78, 0.69, 0.68 and 0.73 times per robot-minute,
-     * time down 3.6 s (median, 90th percentile 5.8-6.4 s); the ball
-     * travelled 85-100 m a game, opponents stood within 0.3 m of each other
-     * 5-7% of play (10-12% at 0.3 m), and the twelve games had 16 goals.
+     * 5.3 m, together 10%; 0.4 m 44 falls, 4.2 m, 4%. Six sets of full
+     * games at 0.4 m fell 0.78, 0.69, 0.68, 0.73, 0.89 and 0.81 times per
+     * robot-minute (0.76 over all six; 0.88 over the five at 0.3 m), time
+     * down 3.6 s (median, 90th percentile 5.8-6.4 s); the ball travelled
+     * 85-100 m a game, opponents stood within 0.3 m of each other 5-7% of
+     * play (10-12% at 0.3 m), and the eighteen games had 24 goals.
      */
     static constexpr float chest_opponent_radius = 0.4f;
     static constexpr math::AngDeg chest_opponent_angle = 60.0f;
