@@ -309,10 +309,6 @@ TEST(Formation, HostileFilesAreRefused)
          " a place in the formation file is not on the field: attack."},
         {"defend", "(formation 2v2 (player 1 (defend -3e38 0 0)))",
          " a place in the formation file is not on the field: defend."},
-        {"x bound", "(formation 2v2 (player 1 (xRange -1e30 0)))",
-         " a place in the formation file is not on the field: xRange."},
-        {"y bound", "(formation 2v2 (player 1 (yRange -1 1e30)))",
-         " a place in the formation file is not on the field: yRange."},
         {"200,000 nested lists", deep, " a error in the formation file."},
         {"200,000 elements in one list", longList, " can not get the player "},
         {"more than 1 MB", large, " the formation file "},
@@ -336,6 +332,68 @@ TEST(Formation, PlacesNearTheFieldAreKept)
     f.setMyFormation("2v2", 1);
     EXPECT_FLOAT_EQ(f.getMy().beforeKickOffBeam.x(), -13.4f);
     EXPECT_FLOAT_EQ(f.getMy().ourGoalBeam.z(), 360.0f);
+}
+
+// A bound of xRange or yRange may lie off the field: with an attraction of
+// 0 to 1 the position lies between its base (on the field) and the ball, so
+// such a bound never binds while the ball is on the field. A base or a beam
+// spot off the field is refused with one line that names its key.
+TEST(Formation, RangeBoundsMayLieOffTheFieldPlacesAndBeamSpotsMayNot)
+{
+    const std::string field_player =
+        "(home -2 0 0)(attack 1.5 0 0)(defend -5 0 0)(attraction 0.6 0.5)(behindBall 0.4)";
+    const struct
+    {
+        const char* what;
+        std::string keys;
+        const char* refused; // the key named in the refusal, "" when the entry is read
+    } cases[] = {
+        {"x bounds just past the margin", "(xRange -13.6 13.6)(yRange -5 5)", ""},
+        {"y bounds just past the margin", "(xRange -8 9)(yRange -10.1 10.1)", ""},
+        {"no bounds at all", "(xRange -1e30 1e30)(yRange -3e38 3e38)", ""},
+        {"home", "(xRange -20 20)(home -13.6 0 0)", "home"},
+        {"attack", "(attack 0 10.1 0)", "attack"},
+        {"defend", "(yRange -20 20)(defend 13.6 0 0)", "defend"},
+        {"beam before kick-off", "(beforeKickOffBeam 0 -10.1 0)", "beforeKickOffBeam"},
+        {"beam after our goal", "(ourGoalBeam 13.6 0 0)", "ourGoalBeam"},
+        {"beam after their goal", "(xRange -1e30 1e30)(oppGoalBeam -13.6 0 0)", "oppGoalBeam"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Formation f;
+        std::string out;
+        const std::string msg = loadError(f, "(formation 2v2 (player 4 " + field_player + c.keys + "))", &out);
+        if (*c.refused != '\0') {
+            const std::string line =
+                std::string(" a place in the formation file is not on the field: ") + c.refused + ".: ";
+            EXPECT_EQ(msg.substr(0, line.size()), line);
+            EXPECT_EQ(msg.find('\n'), std::string::npos);
+            EXPECT_EQ(out, "ClassException<Formation>4" + msg);
+            continue;
+        }
+        ASSERT_EQ(msg, "");
+        f.setMyFormation("2v2", 4);
+        // Read as written; for every ball on the field the position is the
+        // one that the bounds cut back to the field's lines give.
+        const Formation::FormationData& d = f.getMy();
+        EXPECT_TRUE(std::fabs(d.xRange[0]) > 13.5f || std::fabs(d.yRange[1]) > 10.0f);
+        Formation::FormationData onField = d;
+        onField.xRange = math::Vector2f(std::max(d.xRange[0], -10.5f), std::min(d.xRange[1], 10.5f));
+        onField.yRange = math::Vector2f(std::max(d.yRange[0], -7.0f), std::min(d.yRange[1], 7.0f));
+        const Formation::FormationType states[] = {Formation::FT_HOME, Formation::FT_ATTACK_MIDDLE,
+                                                   Formation::FT_DEFEND_LEFT};
+        for (Formation::FormationType ft : states) {
+            for (float bx = -10.5f; bx <= 10.5f; bx += 0.5f) {
+                for (float by = -7.0f; by <= 7.0f; by += 0.5f) {
+                    const Vector3f ball(bx, by, 0);
+                    const Vector3f p = Formation::calStrategicPosition(d, ball, ft);
+                    const Vector3f q = Formation::calStrategicPosition(onField, ball, ft);
+                    ASSERT_EQ(p.x(), q.x()) << ft << " " << bx << " " << by;
+                    ASSERT_EQ(p.y(), q.y()) << ft << " " << bx << " " << by;
+                }
+            }
+        }
+    }
 }
 
 TEST(Formation, MissingFileAndMissingEntries)

@@ -231,8 +231,11 @@ Formation::FormationData Formation::parseFormationData(const sexp_t* sexp) const
     if (!finite) {
         fail(4, " a number in the formation file is not finite.");
     }
-    // Beam spots, positions and the bounds of the positions lie on the field,
-    // up to a margin; a beam turns the robot by at most one turn either way.
+    // Beam spots and positions lie on the field, up to a margin; a beam turns
+    // the robot by at most one turn either way. The bounds of xRange and
+    // yRange may lie off the field: with an attraction of 0 to 1 the
+    // strategic position lies between its base position and the ball, so a
+    // bound beyond the lines never binds while the ball is on the field.
     const struct
     {
         const char* key;
@@ -243,11 +246,7 @@ Formation::FormationData Formation::parseFormationData(const sexp_t* sexp) const
                  {"oppGoalKick", data.oppGoalKick.x(), data.oppGoalKick.y()},
                  {"home", data.homePos.x(), data.homePos.y()},
                  {"attack", data.attackPos.x(), data.attackPos.y()},
-                 {"defend", data.defendPos.x(), data.defendPos.y()},
-                 {"xRange", data.xRange.x(), 0.0f},
-                 {"xRange", data.xRange.y(), 0.0f},
-                 {"yRange", 0.0f, data.yRange.x()},
-                 {"yRange", 0.0f, data.yRange.y()}};
+                 {"defend", data.defendPos.x(), data.defendPos.y()}};
     for (const auto& s : spots) {
         if (std::fabs(s.x) > serversetting::half_field_length + off_field_margin ||
             std::fabs(s.y) > serversetting::half_field_width + off_field_margin) {
