@@ -428,6 +428,19 @@ TEST(Formation, MissingFileAndMissingEntries)
     EXPECT_FALSE(f.hasMy());
 }
 
+TEST(Formation, StoringAFormationAgainClearsTheSelection)
+{
+    // the selection points into the stored entries: a re-read replaces them
+    Formation f;
+    ASSERT_EQ(loadError(f, "(formation 2v2 (player 1 " + full_entry + "))"), "");
+    f.setMyFormation("2v2", 1);
+    EXPECT_TRUE(f.hasMy());
+    ASSERT_EQ(loadError(f, "(formation 2v2 (player 4 " + full_entry + "))"), "");
+    EXPECT_FALSE(f.hasMy());
+    f.setMyFormation("2v2", 4);
+    EXPECT_TRUE(f.hasMy());
+}
+
 TEST(Formation, StrategicPosition)
 {
     Formation::FormationData d;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -376,6 +378,22 @@ TEST(Socket, ReceiveGivesZeroAfterAnOrderlyClose)
     EXPECT_EQ(std::string(buf, 5), "hello");
     accepted.reset();
     EXPECT_EQ(client.recv(buf, sizeof(buf)), 0);
+}
+
+TEST(Socket, TheClientSendsEachFrameAtOnce)
+{
+    // Nagle's rule off: an answer must not wait for the next server message
+    struct Client : net::TCPSocket
+    {
+        using net::TCPSocket::TCPSocket;
+        int descriptor() const { return sockDesc; }
+    };
+    net::TCPServerSocket server("127.0.0.1", 0, 1);
+    const Client client("127.0.0.1", server.getLocalPort());
+    int noDelay = 0;
+    socklen_t len = sizeof(noDelay);
+    ASSERT_EQ(::getsockopt(client.descriptor(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &len), 0);
+    EXPECT_NE(noDelay, 0);
 }
 
 TEST(Socket, ReceiveInterruptedBySignalsIsRetried)
