@@ -1106,15 +1106,28 @@ TEST_F(BalanceTest, JoltsOnTheBackOrFrontDoNotRestartTheCount)
         EXPECT_EQ(KeepBalance::getPossibleState(), KeepBalance::LEFTFALL_STATE);
     }
 
-    // a robot going down onto its side (the body angle shows neither the
-    // back nor the front) is still found by its landing jolts
-    KeepBalance::resetForTest();
-    KeepBalance side;
-    for (int i = 0; i < 10; ++i) {
-        apply(withAcc(-12.7f, -13.1f, -7.7f), 8.0f + 0.02f * i, math::Vector3f(20.0f, 50.0f, 0.0f));
-        side.updateState();
+    // the body angle shows neither the back nor the front: a robot going
+    // down onto its side is still found by its landing jolts, and a reading
+    // about as long as gravity along the side axis shows the side it lies on
+    const struct
+    {
+        const char* what;
+        math::Vector3f acc, ang;
+        KeepBalance::KeepBalanceState posture;
+    } sides[] = {{"landing jolts", math::Vector3f(-12.7f, -13.1f, -7.7f), math::Vector3f(20.0f, 50.0f, 0.0f),
+                  KeepBalance::RIGHTFALL_STATE},
+                 {"gravity", math::Vector3f(9.0f, 0.5f, 1.5f), math::Vector3f(0.0f, 0.0f, 0.0f),
+                  KeepBalance::LEFTFALL_STATE}};
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.what);
+        KeepBalance::resetForTest();
+        KeepBalance side;
+        for (int i = 0; i < 10; ++i) {
+            apply(withAcc(c.acc.x(), c.acc.y(), c.acc.z()), 8.0f + 0.02f * i, c.ang);
+            side.updateState();
+        }
+        EXPECT_EQ(KeepBalance::getCurrentState(), c.posture);
     }
-    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::RIGHTFALL_STATE);
 }
 
 TEST_F(BalanceTest, BlipsOfARobotOnTheGroundDoNotRestartTheCount)

@@ -18,7 +18,6 @@
 #include "scene_files.h"
 #include "state_reset.h"
 #include "synthetic_vision.h"
-#include "task/KeepBalance.h"
 
 #include <boost/make_shared.hpp>
 
@@ -42,7 +41,6 @@ using perception::GameState;
 using perception::Perception;
 using perception::Vision;
 using robot::humanoid::Humanoid;
-using task::KeepBalance;
 using namespace serversetting;
 using perception_test::fixtureLines;
 using perception_test::fixturePath;
@@ -827,88 +825,6 @@ TEST_F(WorldModelTest, PosturePredicates)
     EXPECT_TRUE(wm().isRightRolled());
     EXPECT_TRUE(wm().isRightFall(70));
     EXPECT_TRUE(wm().isLied(5));
-}
-
-TEST_F(WorldModelTest, JoltsOfARobotOnTheGroundDoNotHoldOffItsGetUp)
-{
-    // A robot placed on its feet falls onto its front or its back and lies
-    // there while the behaviour still moves its legs: the accelerometer reads
-    // the gravity of lying or next to nothing (at rest), but every fourth
-    // cycle a jolt far longer than gravity that points to a side, the other
-    // way or up (readings of robots lying in self-play games). The watch,
-    // with no motion of its own running yet, takes the posture the body
-    // angle shows and may start the get-up as soon as without the jolts.
-    const struct
-    {
-        const char* what;
-        float sign; // +1 on the back, -1 on the front
-        KeepBalance::KeepBalanceState posture;
-    } cases[] = {{"back", 1.0f, KeepBalance::LIED_STATE}, {"front", -1.0f, KeepBalance::DIVED_STATE}};
-    const Vector3f jolts[] = {Vector3f(8.6f, 15.5f, -20.1f), Vector3f(-12.7f, 13.1f, -7.7f),
-                              Vector3f(-3.6f, 9.8f, 12.4f), Vector3f(10.7f, 46.7f, -35.2f),
-                              Vector3f(-9.9f, 26.5f, 15.0f)};
-    auto imu = [](const Vector3f& gyro, const Vector3f& acc) {
-        char text[160];
-        std::snprintf(text, sizeof text, "(GYR (n torso) (rt %.3f %.3f %.3f))(ACC (n torso) (a %.3f %.3f %.3f))",
-                      gyro.x(), gyro.y(), gyro.z(), acc.x(), acc.y(), acc.z());
-        return std::string(text);
-    };
-    const float s40 = 9.81f * std::sin(40.0f * synthetic::PI / 180),
-                c40 = 9.81f * std::cos(40.0f * synthetic::PI / 180);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        wm().reset();
-        KeepBalance::resetForTest();
-        KeepBalance watch;
-        synthetic::Message m = at(3.00f);
-        m.body = standingBody(0, 0);
-        seeFlags(m, standingCamera(-3, 1, -60), fourFlags);
-        ASSERT_TRUE(feed(m));
-        ASSERT_TRUE(wm().isPlacedOnFeet());
-        float t = 3.00f;
-        // the gyroscope turns the torso flat (it leaves its feet at 40 degrees)
-        for (int i = 1; i <= 28; ++i) {
-            m = at(t += 0.02f);
-            m.body = imu(Vector3f(c.sign * 225, 0, 0), i <= 4   ? Vector3f(0, 0, 9.81f)
-                                                       : i == 8 ? Vector3f(0, c.sign * s40, c40)
-                                                                : Vector3f(0.3f, 1.2f, 0.8f));
-            ASSERT_TRUE(feed(m));
-            watch.updateState();
-        }
-        const float landed = t;
-        float acted = -1.0f;
-        for (int i = 0; i < 100 && acted < 0.0f; ++i) {
-            m = at(t += 0.02f);
-            const Vector3f& j = jolts[(i / 4) % 5];
-            const Vector3f a = i % 4 == 3   ? Vector3f(j.x(), c.sign * j.y(), j.z())
-                               : i % 4 == 1 ? Vector3f(0.4f, c.sign * 9.3f, 1.5f)
-                                            : Vector3f(0.1f, -0.2f, 0.1f);
-            m.body = imu(Vector3f(0, 0, 0), a);
-            ASSERT_TRUE(feed(m));
-            watch.updateState();
-            ASSERT_FALSE(wm().isPlacedOnFeet()) << i;
-            // the watch's rule for starting a motion
-            if (KeepBalance::getCurrentState() == c.posture &&
-                t - KeepBalance::getStateKeepingStartTime() > KeepBalance::act_time)
-                acted = t;
-        }
-        ASSERT_GT(acted, 0.0f) << "the watch never acted; posture " << KeepBalance::getCurrentState();
-        EXPECT_LT(acted - landed, 0.55f);
-    }
-
-    // a reading about as long as gravity still counts alone: a robot that
-    // reads gravity along its side axis lies on that side
-    wm().reset();
-    KeepBalance::resetForTest();
-    KeepBalance side;
-    for (int i = 0; i < 10; ++i) {
-        synthetic::Message m = at(8.00f + 0.02f * i);
-        m.body = imu(Vector3f(0, 0, 0), Vector3f(9.0f, 0.5f, 1.5f));
-        ASSERT_TRUE(feed(m));
-        side.updateState();
-    }
-    EXPECT_EQ(KeepBalance::getCurrentState(), KeepBalance::LEFTFALL_STATE);
-    KeepBalance::resetForTest();
 }
 
 TEST_F(WorldModelTest, SupportFootAndCentreOfPressure)

@@ -42,11 +42,9 @@ public:
         LINK_CLOSED, ///< the server closed the link
         EMPTY_FRAME, ///< the server sent a frame of length 0
         LOG_ENDED,   ///< the replayed log has no more lines
-        BLANK_LINE   ///< the replayed log has an empty line (its number: logLine())
+        BLANK_LINE   ///< the replayed log has an empty line (its number: endingText())
     };
     Ending ending() const { return mEnding; }
-    /// The number of lines read from the replayed log (1: the first line).
-    unsigned long logLine() const { return mLogLine; }
     /// The ending in words, e.g. "the server closed the link"; @p fault
     /// (when given) tells whether it is a fault rather than the link's or
     /// the log's normal end.

@@ -8,14 +8,9 @@
 // from its present angle to a desired angle in a given time: at a constant
 // speed, or along a cubic curve that arrives with a chosen speed and so
 // leads smoothly into the next pose. ArmMotion fills in the arm angles of a
-// leg pose so that the arms swing against the legs, near other robots too.
-// Held forward instead while an opponent seen lately stood within 0.6 m and
-// 60 degrees of where the robot faced (the shoulders at -20 degrees, the
-// elbows straight), to keep the chests of two field players at the ball
-// apart, the arms did keep them apart (within 0.3 m of each other 10% of
-// play against 21%) but pushed them over: duel trial in the real server, 12
-// runs on each of the seeds 700, 800 and 900 side by side, 125 falls against
-// 78.
+// leg pose so that the arms swing against the legs, near other robots too:
+// arms held forward to keep two chests apart pushed the robots over (duel
+// trial: 125 falls against 78).
 //
 // Units: angles in degrees, rates and speeds in degrees per second, times
 // in seconds; the resulting action::JointAction stores radians per second.

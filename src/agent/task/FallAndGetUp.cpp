@@ -154,32 +154,17 @@ bool GetUpTask::isRiseFailed() const
 {
     // A rise that works has the feet under the body by its deep crouch: the
     // watch takes the robot as standing during the frame before it at the
-    // latest (all 169 rises that stood in balance and pair trials in the real
-    // server). One still taken as lying there has sunk back onto its front
-    // or back (the knees caught on a robot beside it, the body not yet
-    // settled after a roll), and the rest of the chain, about 1 s, only
-    // stands up the legs of a body on the ground. Measured (side runs of the
-    // balance trial): a failed first rise cost 3.0 s (time to stand 6.3 s in
-    // 3 of 3), now 1.9 s in 10 of 12 (5.2 s; worst 6.0 s).
-    // Known to cut a good rise now and then: after a roll or a fall in
-    // contact, with too few flags in view, the body angle can drift onto the
-    // front while the robot crouches on its feet (duel trial, 24 runs: 14 of
-    // 308 rises, 5 of them falling again within 2 s). Sparing a rise whose
-    // accelerometer shows the torso within 45 degrees of upright stopped
-    // that, but beside another robot failed rises then played on (pair
-    // trial, 2 x 14 runs: median time to stand 3.4 s -> 5.6 s), so it is not
-    // done; the body angle itself is what wants mending. Traced against the
-    // ground truth (duel trial, 12 runs): 3 of 21 cuts came with the torso
-    // 0.24 m high, the smoothed accelerometer within 25 degrees of upright
-    // and the body angle at -88 to -120 degrees; those robots stood all the
-    // same, and one of them fell again 2.3 s later.
-    // 7 more came with the torso 0.17 m high on its way to 0.25 m and the
-    // accelerometer 70 degrees forward; whether those would have stood is
-    // not known. Sparing within 30 degrees did not help either: pair trial,
-    // 10 runs per case on the same seeds, median time to stand face to face
-    // 9.96 -> 14.12 s, across the thighs 7.74 -> 8.20 s (two robots leaning
-    // on each other rose and sank again for longer); duel trial, seed sets
-    // 200 and 300, 97 and 104 falls against 92 and 88.
+    // latest (all 169 rises that stood in the balance and pair trials). One
+    // still taken as lying there has sunk back onto its front or back (the
+    // knees caught on a robot beside it, the body not yet settled after a
+    // roll), and the rest of the chain, about 1 s, would only stand up the
+    // legs of a body on the ground: the next attempt starts at once instead.
+    // This now and then cuts a good rise: after a roll or a fall in contact,
+    // with too few flags in view, the body angle can drift onto the front
+    // while the robot crouches on its feet. Sparing rises whose
+    // accelerometer shows the torso near upright let failed rises beside
+    // another robot play on, so it is not done; the body angle itself is
+    // what wants mending.
     const std::string pose = engine().getCurrentPose();
     if (mStartTime < 0.0f || engine().entryTaskName() != mTaskName ||
         (pose != rise_crouch_pose && pose != rise_stand_pose))
@@ -201,15 +186,9 @@ bool GetUpTask::isGetUpFailed() const
     return isDoneByTime() && !isDoneByAng();
 }
 
-// The next attempt follows a failed one at once, also beside another robot.
-// Tried in the real server: after a failed rise with another robot seen
-// within 0.8 m, a random wait (0 or 1 s after the first failure, up to 3 s
-// after more) so that of two robots rising together one would rise alone.
-// Two robots falling across each other or head to head (pair trial, 12 runs
-// per case and seed set) stood no sooner: median 9.0 / 9.1 s -> 10.4 /
-// 11.9 s across, 12.1 / 8.9 s -> 10.2 / 8.5 s head to head. Such robots lie
-// tangled: rises with no other rise within 1.5 s still failed 70 times in
-// 116, and a robot lying face down sees nobody to wait for.
+// The next attempt follows a failed one at once, also beside another robot:
+// two robots that lie tangled fail their rises whether or not the other
+// rises too, and a robot lying face down sees nobody to wait for.
 const char* GetUpTask::nextAttempt(bool ready, float& tries, int& alternatives, const char* init,
                                    const char* alternative, const char* rise)
 {
@@ -226,9 +205,8 @@ const char* GetUpTask::nextAttempt(bool ready, float& tries, int& alternatives, 
 // from the back
 
 // 3 degrees rather than 1: the first try into the pose often ended its 0.5 s a
-// degree or two off and a second try followed. Measured in the real server
-// (balance trial, back, 4 runs each): time to stand 3.42 s -> 3.20 s median,
-// and 10 of 10 runs of the full form stood up.
+// degree or two off and a second try followed.
+// Balance trial, back: time to stand 3.42 -> 3.20 s (median).
 const float GetUpFromLie::start_pose_tolerance = 3.0f;
 float GetUpFromLie::changeSteps_houqi = 0.0f;
 int GetUpFromLie::alternatives_houqi = 0;
@@ -240,9 +218,8 @@ GetUpFromLie::GetUpFromLie(Task* primary) : GetUpTask(primary, "houqi_kt_init", 
 {
     // After a rise that failed with the ball at the legs, the way into the
     // start pose first sweeps the ball out from between them (see
-    // "houqi_kt_init_sweep"). Also after any two failed rises in a row was
-    // tried: a robot lying across the thighs of one on its back then held
-    // it down 2 s longer (pair trial, 6 runs each: median 7.6 -> 9.8 s).
+    // "houqi_kt_init_sweep"); only then, as sweeping after any two failed
+    // rises kept a robot on its back down longer with another across its thighs.
     const bool sweep = riseFailedLately() && wm().getBallPosToBone().length() < ball_between_legs;
     setChain(nextAttempt(poseReached("houqi_kt_init", start_pose_tolerance), changeSteps_houqi, alternatives_houqi,
                          sweep ? "houqi_kt_init_sweep" : "houqi_kt_init", "houqi_kt_init_2", "houqi_kt_start"));

@@ -77,17 +77,13 @@ KeepBalance::KeepBalanceState KeepBalance::proppedBySmoothedGravity(float t)
     // Two robots that rise face to face at the same moment run into each
     // other, and one of them can come to rest propped on the other at about
     // 45 degrees (accelerometer about (0, -6.9, 7.0)): short of every class
-    // above, it was taken as standing and nothing moved it (8.6 s in a
-    // traced run of the pair trial); a robot leaning on another in a game
-    // alike. A tilt that lasts with the watch idle is such a fall. The watch's
-    // own motions are left out (a rise passes its crouch at about 36
-    // degrees, a roll or a controlled fall far beyond), and so is every
-    // motion until the robot has stood again; a standing robot that kicks or
-    // walks tilts for a moment only. Pair trial of two robots falling face
-    // to face, 12 runs on the same seeds before and after, real server: time
-    // to stand median 13.5 -> 7.0 s, both robots up within 8.1 s in 1 -> 7
-    // runs, not up within 40 s 1 -> 0; balance trial get-ups unchanged (3 runs
-    // per mode: back 3.16, front 2.88, side 3.44, dives 3.26 and 3.28 s).
+    // above, it would be taken as standing and nothing would move it; a
+    // robot leaning on another in a game alike. A tilt that lasts with the
+    // watch idle is such a fall. The watch's own motions are left out (a
+    // rise passes its crouch at about 36 degrees, a roll or a controlled
+    // fall far beyond), and so is every motion until the robot has stood
+    // again; a standing robot that kicks or walks tilts for a moment only.
+    // Pair trial, two robots falling face to face: time to stand 13.5 -> 7.0 s (median).
     static const float proppedCos = std::cos(propped_angle * static_cast<float>(M_PI) / 180.0f);
     const math::Vector3f& g = mSmoothedAcc;
     const float len = g.length();
@@ -105,10 +101,9 @@ void KeepBalance::updateState()
 {
     const core::WorldModel& wm = core::WorldModel::GetSingleton();
     // The server's accelerometer is jumpy: single readings are off by several
-    // m/s^2, and a body that has come to rest reads next to nothing. A robot
-    // lying still so missed every threshold of 8 for seconds while the body
-    // angle still showed it upright (seen in self-play games: up to 14 s on
-    // the ground before the first motion). The readings that show gravity,
+    // m/s^2, and a body that has come to rest reads next to nothing, so a
+    // robot lying still can miss every threshold of 8 for seconds while the
+    // body angle still shows it upright. The readings that show gravity,
     // smoothed over a few cycles and held while the body rests, point the way
     // it does.
     const math::Vector3f& acc = wm.getMyAccelerometer();
@@ -121,46 +116,35 @@ void KeepBalance::updateState()
     const KeepBalanceState propped = proppedBySmoothedGravity(t);
     KeepBalanceState s;
     // On the back and the front the body angle stands in for the
-    // accelerometer's reading; on the side it must too. The server's
-    // accelerometer jumps by several m/s^2 from cycle to cycle, and a robot
-    // resting on its side reads well below 8 along x often enough that the
-    // side class never held for long: the robot lay there as "standing"
-    // (seen in self-play games: seconds on the side before any motion).
+    // accelerometer's reading; on the side it must too: the accelerometer
+    // jumps by several m/s^2 from cycle to cycle, and a robot resting on its
+    // side reads well below 8 along x often enough that the side class would
+    // never hold for long.
     //
     // Until the watch has started a motion for a fall, the behaviour still
     // moves the legs of a robot that has gone down, and the body on the
     // ground reads jolts of 15 to 60 m/s^2 that point now to a side, now the
-    // other way, now up: each such single reading took the robot for one on
-    // its side or on its feet and restarted the count to the get-up, while
-    // the body angle showed the back or the front all the time (self-play
-    // games: 134 of 301 falls waited more than 1 s for the first motion, up
-    // to 10.6 s). While the body angle shows the back or the front (and not a
-    // side, where its angle about the side axis means little), a single
-    // reading so counts for a posture only when it is about as long as
-    // gravity, until the first motion. Otherwise every reading counts as
-    // before: a robot going down onto its side is found by its landing
-    // jolts, and the roll and the rises after it were tuned so in the real
-    // server (with jolts left out there too, side get-ups of the balance
-    // trial failed their first rise in 8 of 16 runs against 4 of 16).
-    // Self-play games of 120-s halves, real server, ten before and four after:
-    // from the fall to the first motion median 0.94 -> 0.54 s, p90
-    // 4.1 -> 1.3 s; time down per fall median 5.3 -> 4.9 s, mean
-    // 6.5 -> 5.8 s, p90 11.5 -> 9.4 s (falls per robot per minute 1.91 and
-    // 2.28, lying 21% and 22% of the game: robots up sooner meet more).
+    // other way, now up; each such single reading would take the robot for
+    // one on its side or on its feet and restart the count to the get-up,
+    // while the body angle shows the back or the front all the time. While
+    // the body angle shows the back or the front (and not a side, where its
+    // angle about the side axis means little), a single reading so counts
+    // for a posture only when it is about as long as gravity, until the
+    // first motion. Otherwise every reading counts: a robot going down onto
+    // its side is found by its landing jolts, and the roll and the rises
+    // after it are tuned so.
+    // Self-play games: from the fall to the first motion 0.94 -> 0.54 s (median).
     const bool onBackOrFront = (wm.isLied(lie_angle) || wm.isDived(lie_angle)) && !wm.isFall();
     const bool countsAlone = mHolding || !onBackOrFront || gravityLength;
     // While the camera sees no flags, as on the ground, the body angle is
     // carried on by the gyro alone, and a roll about the spine leaves its
-    // angle about the side axis where it was. After the roll from the front
-    // onto the back it still showed the front (-83 to -147 degrees) with the
-    // smoothed accelerometer at (-1.5, 8.7, -0.4): the rise from the front
-    // was played on the back, then the roll again, once seven times in a row
-    // (self-play games, real server: 4 of 23 rolls, a robot 20 s down alone).
-    // A robot on its back after that roll was also taken for one on its
-    // right side and rolled 28 times in 30 s, till the run ended (pair trial,
-    // two robots face down head to head). Gravity that has held for a few
-    // cycles on the back or the front overrules the body angle and single
-    // readings.
+    // angle about the side axis where it was: after the roll from the front
+    // onto the back it can still show the front (the smoothed accelerometer
+    // at about (-1.5, 8.7, -0.4)), so that the rise from the front would be
+    // played on the back and then the roll again, and a robot on its back
+    // after that roll could be taken for one on its side and rolled again
+    // and again. Gravity that has held for a few cycles on the back or the
+    // front overrules the body angle and single readings.
     const KeepBalanceState resting = lyingBySmoothedGravity();
     const bool mayBeFront = resting != LIED_STATE;
     const bool mayBeBack = resting != DIVED_STATE;
@@ -195,17 +179,12 @@ void KeepBalance::updateState()
     // something else: a reading near zero or a jolt after one that took it
     // for one on its feet (the world model then places the torso on the
     // soles, upright), the body angle at the edge of a class. Each such blip
-    // restarted the count to the get-up, and a few of them in a row put it
-    // off by a second or more (self-play games: 44 of 298 falls waited more
-    // than 1 s for the first motion, up to 6.2 s; in a short game the lying
-    // robot's classes ran "dived dived standing x4 dived standing x2
-    // left-fall x4 dived ..."). Readings that come back to the accepted
+    // would restart the count to the get-up, and a few of them in a row put
+    // it off by a second or more. Readings that come back to the accepted
     // posture within act_time, none of them held long enough to be accepted,
     // so leave its count running; a class held past accept_time is a change
-    // as before. Self-play games of 90-s halves, real server, six before and
-    // five after: from the fall to the first motion median 0.46 -> 0.38 s,
-    // p90 1.38 -> 0.66 s, more than 1 s in 26 of 186 -> 4 of 143 falls;
-    // time down per fall median 3.9 -> 3.4 s, p90 10.1 -> 7.6 s.
+    // as before.
+    // Self-play games: falls waiting more than 1 s for the first motion 26 of 186 -> 4 of 143.
     if (s != mLastPossibleState) {
         if (s == mCurrentState && mAwayStart >= 0.0f && t - mAwayStart <= act_time) {
             mStateKeepingStartTime = mAcceptedStart;
@@ -240,21 +219,14 @@ boost::shared_ptr<action::Action> KeepBalance::perform()
     // A motion of the watch has played through with the robot still down (a
     // roll ends on the front, a failed rise on the ground) in a posture that
     // calls for another: until that starts, hold the pose the last one ended
-    // in, so that nothing else moves the body in between (seen in the real
-    // server: the stance played there undid the start pose the roll had
-    // reached, and the get-up from the front had to bring the body back into
-    // it first). Only standing accepted ends this; on the way down (no motion
-    // follows) the body is left to the caller as before.
+    // in, so that nothing else moves the body in between (the stance played
+    // there would undo the start pose the roll had reached, and the get-up
+    // from the front would have to bring the body back into it first). Only
+    // standing accepted ends this; on the way down (no motion follows) the
+    // body is left to the caller.
     //
     // Standing accepted hands the body back at once, also right after a
-    // rise. Holding the walking stance for 0.5 s more, so that the body would
-    // settle before the behaviour walks it, was tried in the real server
-    // (duel trial, 12 runs of 60 s of play on each of six seed sets, side by
-    // side with this watch): 579 falls against 599, falls within 2 s of
-    // standing up 63 against 66, time down median 3.1 to 3.3 s against 3.2
-    // to 3.4 s. Of such falls in three full self-play games, 40 of 45 had
-    // another robot within 0.45 m and 29 came within 1 s of the torso
-    // passing 0.28 m on its way up, while the rise still played.
+    // rise: holding the stance 0.5 s longer saved no falls in the duel trial.
     if (mCurrentState == BALANCE_STATE)
         mHolding = false;
     if (mHolding && mCurrentState != LYING_STATE && mCurrentState != DIVING_STATE) {
@@ -274,9 +246,8 @@ Task::TTaskPtr KeepBalance::makeTask()
         // that already lies on its side (tilted more than 60 degrees, by the
         // body angle or by gravity along the side axis of the accelerometer:
         // the body angle is lost now and then as the robot lands) has nothing
-        // left to fall: the roll at once saves the stance's 0.6 s (side
-        // get-up of the balance trial 5.3 s -> 4.7 s median over 6 runs, real
-        // server).
+        // left to fall: the roll at once saves the stance's 0.6 s.
+        // Side get-up of the balance trial: 5.3 -> 4.7 s (median).
         if (mSideFallCount++ > 0 || lyingOnTheSide())
             return TTaskPtr(new Roll(this));
         if (mCurrentState == LEFTFALL_STATE)
@@ -296,9 +267,7 @@ void KeepBalance::analysisWhatToDo()
     // The roll ends on the back (now and then on the front) in the start
     // pose of the get-up from there: that follows at once, without waiting
     // for the posture to hold (a posture that wavers for a cycle as the body
-    // comes down cost up to 0.3 s here; side get-up of the balance trial
-    // 4.0 s -> 3.8 s median over 10 runs, real server, when the roll still
-    // ended on the front).
+    // comes down would cost up to 0.3 s here).
     const bool afterRoll = mRolled && (mCurrentState == DIVED_STATE || mCurrentState == LIED_STATE) && isDone();
     if (!afterRoll && now() - mStateKeepingStartTime <= act_time)
         return;

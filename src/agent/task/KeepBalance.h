@@ -88,7 +88,6 @@ public:
     static float getStateKeepingStartTime() { return mStateKeepingStartTime; }
     static float getUnBalanceTime() { return unBalanceTime; }
     static int getSideFallCount() { return mSideFallCount; }
-    static const math::Vector3f& getSmoothedAcc() { return mSmoothedAcc; }
 
     /** false: falls to a side end on the back; true: on the front. */
     void setLieOrDive(bool dive) { lieordive = dive; }

@@ -168,26 +168,9 @@ boost::shared_ptr<action::Action> LowerLimbsMotion::perform()
     const perception::JointPerception& now = wm.predictedPerception().joints();
     mDesiredJoints = now.jointAngles();
     // The legs are solved for the targets alone, whatever the gyroscope
-    // reads. Two ways of feeding it back were tried in the real server, the
-    // torso target turned about the standing foot's target (so that the
-    // standing leg turns about its ankle as a whole) against the reading:
-    // - By the rate (degrees of turn per degree a second): the walk fell on
-    //   its short course (two targets, 5 runs each, 5 of 5 without) in 3 of
-    //   5 runs at 0.05 about both axes, 5 of 5 at 0.1, 1 of 5 at 0.05 pitch
-    //   alone, 4 of 5 at 0.1 roll alone; only 0.02 pitch, 0.05 roll, and
-    //   0.1 pitch beyond a 60 degree-a-second dead band kept 5 of 5. A walk
-    //   pitches its own torso at 28 degrees a second (median; p90 73, p99
-    //   121): every landing pitches it forward at up to 130. In the duel
-    //   trial (12 runs of 60 s of play, seeds 700, side by side) the kept
-    //   ones fell 33 (pitch 0.1 beyond 60), 38 in 11 runs (roll 0.05) and
-    //   42 (both) times, against 35.
-    // - By the drift (the gyroscope summed with a 0.5 s leak): walking, it
-    //   stays within 6 degrees of pitch and 8 of roll; about a second
-    //   before the falls of two duel runs it stood at 9-16 degrees. Leaning
-    //   against the drift beyond those by 1 or 2 degrees a degree (at most
-    //   15) kept the short course at 5 of 5 runs, but the duel (32 runs on
-    //   the seeds 700, 800 and 900) fell 97 times at either gain, against
-    //   94 in 36 runs without.
+    // reads: a walk pitches its own torso fast at every landing, and turning
+    // the torso target against the gyroscope's rate or drift made the walk
+    // fall or saved no falls at the ball.
     // a leg the solver can't place still moves towards its answer
     solveJoints(mDesiredJoints);
     const float t = getRemainTime();
