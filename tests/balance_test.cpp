@@ -14,7 +14,11 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using motion_test::engine;
 using motion_test::MotionTest;
@@ -293,6 +297,75 @@ TEST_F(BalanceTest, BackStartPoseHandsOverToTheRise)
     watch.perform();
     EXPECT_EQ(engine().entryTaskName(), "houqi_kt_start");
     EXPECT_FALSE(watch.getFirstSubTask()->isTerminable());
+}
+
+// Every motion the watch starts leaves one line on standard error, read by
+// the game trials: "[Balance] <sim time> <game time> <posture> <chain>".
+TEST_F(BalanceTest, EachMotionStartedWritesOneBalanceLine)
+{
+    // the server's message at sim time @p t with game time @p game
+    const auto applyAt = [](Sense s, float t, float game) {
+        Sense full = s;
+        full.at(t).allJoints(0.0f);
+        for (const auto& j : s.joints)
+            full.joint(j.first, j.second.first, j.second.second);
+        std::string text = full.text();
+        char simGs[64], gameGs[64];
+        std::snprintf(simGs, sizeof simGs, "(t %.2f)", t);
+        std::snprintf(gameGs, sizeof gameGs, "(t %.2f)", game);
+        const std::size_t at = text.find(simGs, text.find("(GS"));
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, std::strlen(simGs), gameGs);
+        wm().setTestPerception(boost::make_shared<perception::Perception>(text));
+        wm().setTestBodyAngles(math::Vector3f(0.0f, 0.0f, 0.0f));
+    };
+    const auto balanceLines = [](const std::string& err) {
+        std::vector<std::string> out;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, 9, "[Balance]") == 0)
+                out.push_back(line);
+        return out;
+    };
+    const auto fmt = [](float t) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", t);
+        return std::string(buf);
+    };
+
+    KeepBalance watch;
+    // standing: no motion, no line
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; ++i) {
+        applyAt(Sense(), 7.0f + 0.02f * i, 100.0f + 0.02f * i);
+        watch.perform();
+    }
+    EXPECT_TRUE(balanceLines(testing::internal::GetCapturedStderr()).empty());
+    ASSERT_TRUE(watch.getSubTaskList().empty());
+
+    // on the back, out of the start pose: the way into it starts and, when it
+    // has played through, starts again; reached, the rise follows
+    std::vector<std::string> expected;
+    task::Task::TTaskPtr running;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i) {
+        const float t = 8.0f + 0.02f * i, game = 101.0f + 0.02f * i;
+        Sense s = onBack();
+        if (i >= 50)
+            inBackStartPose(s);
+        applyAt(s, t, game);
+        watch.perform();
+        if (!watch.getSubTaskList().empty() && watch.getFirstSubTask() != running) {
+            running = watch.getFirstSubTask();
+            expected.push_back("[Balance] " + fmt(t) + " " + fmt(game) + " lied " + chainOf(running));
+        }
+    }
+    const std::vector<std::string> got = balanceLines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(expected.size(), 3u);
+    const char* const chainsStarted[] = {"houqi_kt_init", "houqi_kt_init", "houqi_kt_start"};
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(expected[k].substr(expected[k].rfind(' ') + 1), chainsStarted[k]) << k;
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(BalanceTest, WatchWaitsForARunningMotionThatCannotBeCut)
@@ -642,6 +715,28 @@ TEST_F(BalanceTest, GetUpFromBackChainsAndCounter)
         EXPECT_FLOAT_EQ(task::GetUpFromLie::changeSteps(), c.counterAfter) << i;
         EXPECT_FLOAT_EQ(g.getDuration(), engine().calTaskTime(c.chain)) << i;
         ++i;
+    }
+}
+
+// The rise from the back starts once the joints are within 3 degrees of its
+// start pose, the bound included.
+TEST_F(BalanceTest, BackStartPoseCountsAsReachedWithinThreeDegrees)
+{
+    struct Case
+    {
+        const char* what;
+        float llj3, rlj3; // the pose holds both at 60
+        const char* chain;
+    };
+    const Case cases[] = {{"2 degrees over and under", 62.0f, 58.0f, "houqi_kt_start"},
+                          {"3 degrees over and under", 63.0f, 57.0f, "houqi_kt_start"},
+                          {"4 degrees over", 64.0f, 60.0f, "houqi_kt_init"},
+                          {"4 degrees under", 60.0f, 56.0f, "houqi_kt_init"}};
+    int i = 0;
+    for (const Case& c : cases) {
+        task::GetUpFromLie::resetForTest();
+        apply(onBack().joint("llj3", c.llj3).joint("rlj3", c.rlj3), 1.0f + 3.0f * i++);
+        EXPECT_EQ(task::GetUpFromLie(nullptr).taskName(), c.chain) << c.what;
     }
 }
 

@@ -164,6 +164,35 @@ TEST_F(StepTest, LongWishRescaledToTwoBeforeTheLimits)
     EXPECT_FLOAT_EQ(a->size().y(), b->size().y());
 }
 
+TEST_F(StepTest, LongestStraightStepIs022ForwardAnd025Back)
+{
+    // a straight wish of 1 m ahead or back, step after step: the size grows
+    // by 0.05 m a step up to the straight gait's limits, 0.22 m forward and
+    // 0.25 m back, and never beyond them
+    struct Case
+    {
+        const char* what;
+        float wish, limit;
+    } cases[] = {
+        {"forward", 1.0f, 0.22f},
+        {"backward", -1.0f, -0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step::resetForTest();
+        boost::shared_ptr<Step> s;
+        bool left = true;
+        for (int i = 0; i < 10; ++i, left = !left) {
+            s = step(left, Vector2f(0, c.wish), 0.0f, s, true);
+            EXPECT_LE(std::fabs(s->size().y()), std::fabs(c.limit) + 1e-6f) << "step " << i + 1;
+            EXPECT_EQ(s->dir(), 0.0f) << "step " << i + 1;
+        }
+        // the last steps follow one of full size and stay at it
+        EXPECT_NEAR(s->size().y(), c.limit, 1e-5f);
+        EXPECT_NEAR(s->size().x(), 0.0f, 1e-6f);
+    }
+}
+
 TEST_F(StepTest, SubStepTimingIsBoundedAndRoundsConsistently)
 {
     EXPECT_EQ(Step::subStepCount(0.2f, 0.04f, 4), 5);
