@@ -14,15 +14,17 @@ usage: scripts/start.sh [--timeout SECONDS] [HOST [PORT [TEAMNAME]]]
 Starts the goalkeeper (1) and the field player (4) against the simulation
 server at HOST:PORT (defaults: localhost 3100 Tarvik), one after the other,
 and returns once both have joined the server (the server has given each its
-uniform number and its cycle runs).
+uniform number: the player says so in its output). A team name has 64
+characters at most.
 
   -h, --help          this text
-  --timeout SECONDS   how long each player may take to join (default 60)
+  --timeout SECONDS   how long each player may take to join, 1 to 3600
+                      (default 60)
 
 The agent program: $LORVANE_AGENT, else ./agent in the checkout, else
 build/x86_64/agent. The players run in the checkout's top folder (where
 formation.conf and data/ are). What was started is recorded in
-build/teams/HOST-PORT-TEAMNAME/ (pids; player-1.log and player-4.log hold each
+build/teams/HOST/PORT/TEAMNAME/ (pids; player-1.log and player-4.log hold each
 player's output); scripts/stop.sh HOST PORT TEAMNAME stops that team.
 
 Exit status: 0 both players joined; 1 a player ended or did not join in time
@@ -50,8 +52,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#args[@]} -le 3 ] || fail_usage "too many arguments: ${args[*]}"
-[[ $timeout_s =~ ^[0-9]+$ ]] && [ "$timeout_s" -gt 0 ] ||
-  fail_usage "the timeout '$timeout_s' is not a whole number of seconds above 0"
+# (digits first: bash's own arithmetic wraps around, or stops, on longer numbers)
+[[ $timeout_s =~ ^[0-9]{1,9}$ ]] && [ $((10#$timeout_s)) -ge 1 ] && [ $((10#$timeout_s)) -le 3600 ] ||
+  fail_usage "the timeout '$timeout_s' is not a whole number of seconds from 1 to 3600"
+timeout_s=$((10#$timeout_s))
 
 host=${args[0]:-localhost}
 port=${args[1]:-3100}
@@ -60,12 +64,8 @@ team=${args[2]:-Tarvik}
 . "$(dirname "${BASH_SOURCE[0]}")/lib/team.sh"
 root=$team_root
 
-plain_name "$host" ||
-  fail_usage "the host '$host' is refused: letters, digits, '.', '_' and '-' only, no '..'"
-port_number "$port" || fail_usage "the port '$port' is not a number from 1 to 65535"
+wrong=$(check_names "$host" "$port" "$team") || fail_usage "$wrong"
 port=$((10#$port))
-plain_name "$team" ||
-  fail_usage "the team name '$team' is refused: letters, digits, '.', '_' and '-' only, no '..'"
 
 agent=${LORVANE_AGENT:-}
 if [ -n "$agent" ]; then
@@ -112,12 +112,11 @@ abandon() {
 trap 'abandon; echo "start.sh: interrupted; the players started are stopped" >&2; exit 130' INT
 trap 'abandon; exit 143' TERM HUP
 
-# A player has joined once its start-up is over: the server has given it its
-# uniform number, and the agent has started its sense and act threads beside
-# the main one. Seen from outside: a process of the player (the agent, or the
-# emulator or wrapper it runs under) with three threads or more.
+# A player has joined once the server has given it its uniform number: the
+# agent then prints "joined team TEAM as number UNUM on the SIDE side" on its
+# standard output, once. (Its threads tell nothing: an emulator adds its own.)
 joined() {
-  proc_tree "$1" | awk '$2 != "Z" && $3 >= 3 { found = 1 } END { exit !found }'
+  grep -qE "joined team ${team//./\\.} as number $1 on the [a-z]+ side\$" "$2"
 }
 
 show_output() {
@@ -151,7 +150,7 @@ for unum in 1 4; do
       abandon
       exit 1
     fi
-    if joined "$pid"; then
+    if joined "$unum" "$log"; then
       echo "start.sh: player $unum of $team joined $host:$port (pid $pid, output in ${log#"$root"/})"
       break
     fi

@@ -11,7 +11,7 @@ usage: scripts/stop.sh [HOST [PORT [TEAMNAME]]]
 
 Stops the players that scripts/start.sh started with the same HOST, PORT and
 TEAMNAME (defaults: localhost 3100 Tarvik), as recorded in
-build/teams/HOST-PORT-TEAMNAME/: SIGTERM, then SIGKILL to a player still there
+build/teams/HOST/PORT/TEAMNAME/: SIGTERM, then SIGKILL to a player still there
 after 10 s. The server removes their robots. The players' logs stay.
 
   -h, --help   this text
@@ -46,7 +46,7 @@ done
 # stop_team DIR: stops the team recorded in DIR; prints what it did
 stop_team() {
   local dir=$1 name stopped
-  name=$(cat "$dir/team" 2>/dev/null) || name=${dir##*/}
+  name=$(cat "$dir/team" 2>/dev/null) || name=${dir#"$teams_dir"/}
   stopped=$(stop_players "$dir/players")
   rm -f "$dir/players"
   if [ -n "$stopped" ]; then
@@ -62,23 +62,23 @@ stop_team() {
 
 running_teams() {
   local d unum pid start
-  for d in "$teams_dir"/*/; do
+  while read -r d; do
     [ -f "$d/players" ] || continue
     while read -r unum pid start; do
       if [ -n "${pid:-}" ] && player_alive "$pid" "$start"; then
-        cat "$d/team" 2>/dev/null || basename "$d"
+        cat "$d/team" 2>/dev/null || echo "${d#"$teams_dir"/}"
         break
       fi
     done < "$d/players"
-  done
+  done < <(team_dirs)
 }
 
 if [ $all -eq 1 ]; then
   any=0
-  for d in "$teams_dir"/*/; do
+  while read -r d; do
     [ -f "$d/players" ] || continue
-    stop_team "${d%/}" && any=1
-  done
+    stop_team "$d" && any=1
+  done < <(team_dirs)
   [ $any -eq 1 ] || echo "stop.sh: no team started from this checkout runs"
   exit 0
 fi
@@ -86,10 +86,8 @@ fi
 host=${args[0]:-localhost}
 port=${args[1]:-3100}
 team=${args[2]:-Tarvik}
-plain_name "$host" || fail_usage "the host '$host' is refused: letters, digits, '.', '_' and '-' only, no '..'"
-port_number "$port" || fail_usage "the port '$port' is not a number from 1 to 65535"
+wrong=$(check_names "$host" "$port" "$team") || fail_usage "$wrong"
 port=$((10#$port))
-plain_name "$team" || fail_usage "the team name '$team' is refused: letters, digits, '.', '_' and '-' only, no '..'"
 
 dir=$(team_dir "$host" "$port" "$team")
 if ! stop_team "$dir"; then

@@ -947,7 +947,8 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
 
 // A uniform number that the server does not give (another player of the
 // team has it) is said once after a few seconds, and the agent keeps
-// waiting: a number that comes later still starts it.
+// waiting: a number that comes later still starts it, and only then does it
+// say on standard output that it has joined.
 TEST(AgentProgram, AWaitForTheUniformNumberIsSaidOnce)
 {
     const std::vector<std::string> lines = recordedLines();
@@ -983,14 +984,17 @@ TEST(AgentProgram, AWaitForTheUniformNumberIsSaidOnce)
         until(e2e::msSince(asked, Clock::now()) + 1500);
         EXPECT_EQ(agent.err(), notice);
         EXPECT_FALSE(agent.wait(0)) << "the agent keeps waiting";
-        // the number comes: the beam follows
+        EXPECT_EQ(agent.out(), "");
+        // the number comes: the joined line, then the beam
         ASSERT_TRUE(server.sendFrame(withTime(replaceAll(lines[2], "(unum 1)", "(unum 4)"), 1.0f + now + 0.02f)));
         ASSERT_TRUE(server.recvFrame(frame, slow(5000)));
         EXPECT_EQ(frame.substr(0, 17), "(beam -2.5 0.4 0)");
+        EXPECT_EQ(agent.out(), "joined team Tarvik as number 4 on the left side\n");
         server.closeClient();
         ASSERT_TRUE(agent.wait(slow(2000)));
         EXPECT_EQ(agent.status(), 0);
         EXPECT_EQ(withoutStopReport(agent.err()), notice);
+        EXPECT_EQ(agent.out(), "joined team Tarvik as number 4 on the left side\n");
     }
 }
 

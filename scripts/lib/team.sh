@@ -2,7 +2,8 @@
 # started team is recorded and what /proc says about its processes.
 #
 # A team started against HOST:PORT under the name TEAM is recorded in
-# build/teams/HOST-PORT-TEAM/ of the checkout: "players" holds one line per
+# build/teams/HOST/PORT/TEAM/ of the checkout, one folder for each part, so
+# that no other host, port and team share it: "players" holds one line per
 # player, "UNUM PID START" (START: the process's start time from /proc, so that
 # a number the system has handed to a new process since is never taken for the
 # player), "team" names the team for messages, and player-UNUM.log holds each
@@ -16,6 +17,31 @@ plain_name() {
   [[ -n $1 && $1 != *..* && $1 =~ ^[A-Za-z0-9._-]+$ ]]
 }
 
+# The longest team name taken: it becomes a folder name of the record (255
+# bytes at most) and a part of the file names of the agent's message logs.
+team_name_max=64
+
+# check_names HOST PORT TEAM: says in one line what is wrong with them, with
+# status 1; nothing, with status 0, when all three can be used
+check_names() {
+  if ! plain_name "$1"; then
+    echo "the host '$1' is refused: letters, digits, '.', '_' and '-' only, no '..'"
+  elif [ "$1" = . ]; then
+    echo "the host '.' is refused: '.' alone names no host"
+  elif ! port_number "$2"; then
+    echo "the port '$2' is not a number from 1 to 65535"
+  elif ! plain_name "$3"; then
+    echo "the team name '$3' is refused: letters, digits, '.', '_' and '-' only, no '..'"
+  elif [ "$3" = . ]; then
+    echo "the team name '.' is refused: '.' alone is no name"
+  elif [ ${#3} -gt $team_name_max ]; then
+    echo "the team name '${3:0:20}...' is refused: ${#3} characters, $team_name_max at most"
+  else
+    return 0
+  fi
+  return 1
+}
+
 # A port number as the server takes it: 1 to 65535, decimal digits only.
 port_number() {
   [[ $1 =~ ^[0-9]{1,5}$ ]] && [ "$((10#$1))" -ge 1 ] && [ "$((10#$1))" -le 65535 ]
@@ -25,9 +51,18 @@ port_number() {
 # run folders).
 teams_dir=${LORVANE_TEAMS_DIR:-$team_root/build/teams}
 
+# team_dir HOST PORT TEAM: the team's record folder
 team_dir() {
-  echo "$teams_dir/$1-$2-$3"
+  echo "$teams_dir/$1/$2/$3"
 }
+
+# team_dirs: the record folders there are, one a line
+team_dirs() (
+  shopt -s dotglob nullglob   # a host or team name may start with '.'
+  for d in "$teams_dir"/*/*/*/; do
+    echo "${d%/}"
+  done
+)
 
 # proc_stat PID: "STATE THREADS START" of that process (START: its start time
 # in clock ticks after boot); nothing, and status 1, when there is none.

@@ -591,11 +591,13 @@ class Run:
         path = os.path.join(self.dir, "agent-wrapper.sh")
         with open(path, "w") as f:
             f.write("#!/bin/sh\n"
-                    "# runs the agent, keeps its output and exit status by uniform number\n"
+                    "# runs the agent, keeps its output and exit status by uniform number;\n"
+                    "# its standard output goes on as well (start.sh reads it)\n"
                     "unum=x; prev=\n"
                     "for a in \"$@\"; do [ \"$prev\" = --unum ] && unum=$a; prev=$a; done\n"
-                    "%s \"$@\" > %s/agent-$unum.out 2> %s/agent-$unum.err\n"
-                    "echo $? > %s/status-$unum.tmp && mv %s/status-$unum.tmp %s/status-$unum\n"
+                    "{ %s \"$@\" 2> %s/agent-$unum.err\n"
+                    "  echo $? > %s/status-$unum.tmp && mv %s/status-$unum.tmp %s/status-$unum; } |\n"
+                    "  tee %s/agent-$unum.out\n"
                     % (" ".join(shlex.quote(w) for w in self.cfg.agent_command()),
                        *[shlex.quote(self.dir)] * 5))
         os.chmod(path, 0o755)

@@ -79,8 +79,9 @@ def team_wrapper(run):
         f.write("#!/bin/sh\n"
                 "unum=x; team=x; prev=\n"
                 "for a in \"$@\"; do [ \"$prev\" = --unum ] && unum=$a; [ \"$prev\" = --teamname ] && team=$a; prev=$a; done\n"
-                "%s \"$@\" > %s/agent-$team-$unum.out 2> %s/agent-$team-$unum.err\n"
-                "echo $? > %s/status-$team-$unum.tmp && mv %s/status-$team-$unum.tmp %s/status-$team-$unum\n"
+                "{ %s \"$@\" 2> %s/agent-$team-$unum.err\n"
+                "  echo $? > %s/status-$team-$unum.tmp && mv %s/status-$team-$unum.tmp %s/status-$team-$unum; } |\n"
+                "  tee %s/agent-$team-$unum.out\n"
                 % (" ".join(shlex.quote(w) for w in run.cfg.agent_command()), d, d, d, d, d))
     os.chmod(path, 0o755)
     return path

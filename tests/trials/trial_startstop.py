@@ -2,17 +2,23 @@
 """Trial: scripts/start.sh and scripts/stop.sh against the real server, and start.sh with
 no server.
 
-No server: start.sh on a free port where nothing listens ends with status 1 within
-10 s, names player 1 and shows the player's own message ("Connect failed
-(connect())"), and leaves no player running.
-With a private server: start.sh starts team A and returns 0 once both players have
-joined (both are in the scene soon after: within 5 s, as the trainer sees a new robot
-with its next full scene); then team B likewise (on the right); start.sh for A again is refused (status 1, "already runs") and starts nothing;
+Bad arguments: a --timeout that is no whole number of seconds from 1 to 3600 (a
+number past bash's arithmetic among them), a team name longer than 64 characters, and
+the team name "." are each refused with one line and status 2.
+No server: start.sh (--timeout 3600) on a free port where nothing listens ends with
+status 1 within 10 s, names player 1 and shows the player's own message ("Connect
+failed (connect())"), and leaves no player running.
+With a private server: start.sh starts team A (a name of 64 characters) and returns 0
+once both players have joined (both are in the scene soon after: within 5 s, as the
+trainer sees a new robot with its next full scene); then team B, "7-Beta", likewise (on
+the right); start.sh for A again is refused (status 1, "already runs") and starts nothing;
 a second copy of A under another record, whose uniform numbers the server has given
-away, does not join: start.sh gives up after its --timeout (status 1, "has not joined")
-and stops it, A stays. stop.sh for A ends exactly A's processes: A's robots leave the
-scene while B's two stay and B's processes run; stop.sh for A again says it does not
-run (status 0); stop.sh --all then ends B.
+away, does not join (also under an emulator, whose own threads count beside the
+agent's): start.sh gives up after its --timeout (status 1, "has not joined") and stops
+it, A stays. stop.sh for host "localhost-PORT", port 7 and team "Beta" (joined by '-',
+the same text as B's host, port and team) stops nothing. stop.sh for A ends exactly A's
+processes: A's robots leave the scene while B's two stay and B's processes run; stop.sh
+for A again says it does not run (status 0); stop.sh --all then ends B.
 Figures: the seconds each start.sh and stop.sh took.
 """
 import os
@@ -28,6 +34,7 @@ import simtrial as st  # noqa: E402
 START_SH = os.path.join(st.REPO, "scripts", "start.sh")
 STOP_SH = os.path.join(st.REPO, "scripts", "stop.sh")
 PLAYERS = (1, 4)
+NAME_MAX = 64           # the longest team name start.sh takes
 
 
 def agent_program(run):
@@ -58,7 +65,7 @@ def script(run, name, argv, records, timeout):
 
 def recorded(records, host, port, team):
     """{unum: pid} of the players that start.sh recorded for that team."""
-    path = os.path.join(records, "%s-%s-%s" % (host, port, team), "players")
+    path = os.path.join(records, host, str(port), team, "players")
     pids = {}
     try:
         with open(path) as f:
@@ -84,12 +91,26 @@ def alive(pid):
 def startstop(run):
     slow = run.slow
     records = run.path("teams")
-    team_a, team_b = "Alpha%d" % run.index, "Beta%d" % run.index
+    team_a = ("Alpha%d-" % run.index).ljust(NAME_MAX, "a")
+    beta = "Beta%d" % run.index
+    team_b = "7-" + beta
     figures = {}
 
-    # no server: a free port where nothing listens
+    # bad arguments: one line, status 2, nothing started
     port = st.free_ports(1)[0]
-    status, text, secs = script(run, "start-noserver", [START_SH, "localhost", str(port), team_a],
+    where = ["localhost", str(port)]
+    refused = [["--timeout", t] + where + [team_a] for t in ("9223372036854775807", "99999999999999999999",
+                                                             "ten", "0", "3601")]
+    refused += [where + [name] for name in ("T" * 300, team_a + "a", ".")]
+    for k, args in enumerate(refused):
+        status, text, _ = script(run, "start-refused-%d" % k, [START_SH] + args, records, 30 * slow)
+        shown = " ".join(a if len(a) < 30 else "%s...(%d characters)" % (a[:20], len(a)) for a in args)
+        st.check(status == 2 and text.startswith("start.sh: ") and text.count("\n") == 1,
+                 "start.sh %s: status %d:\n%s" % (shown, status, text))
+    st.check(not os.path.exists(records), "start.sh with bad arguments recorded something")
+
+    # no server: a free port where nothing listens
+    status, text, secs = script(run, "start-noserver", [START_SH, "--timeout", "3600"] + where + [team_a],
                                 records, 30 * slow)
     figures["noserver_start_s"] = secs
     st.check(status == 1, "start.sh with no server ended with status %d:\n%s" % (status, text))
@@ -124,6 +145,12 @@ def startstop(run):
     status, text, _ = script(run, "start-again", [START_SH, host, str(port), team_a], records, 30 * slow)
     st.check(status == 1 and "already runs" in text, "start.sh for a running team: status %d:\n%s" % (status, text))
     st.check(recorded(records, host, port, team_a) == pids_a, "the record of %s changed" % team_a)
+
+    # another host, port and team whose parts joined by '-' spell B's: not B
+    status, text, _ = script(run, "stop-other", [STOP_SH, "%s-%d" % (host, port), "7", beta], records, 30 * slow)
+    st.check(status == 0 and "does not run" in text, "stop.sh %s-%d 7 %s: status %d:\n%s"
+             % (host, port, beta, status, text))
+    st.check(all(alive(p) for p in pids_b.values()), "stop.sh %s-%d 7 %s stopped %s" % (host, port, beta, team_b))
 
     # a copy of A that start.sh does not know of: the server has given its numbers away
     other = run.path("teams-copy")

@@ -62,6 +62,10 @@ bool TeamPlayer::init()
         if (!startupMessage(sense(), "TeamPlayer::init()", "before the uniform number came", getLastAction()))
             return false;
     } while (wm().getMyUnum() == 0);
+    // the sign that the player has joined, which scripts/start.sh waits for
+    const configuration::Options& opt = configuration::Configuration::GetSingleton().options();
+    std::cout << "joined team " << opt.arg<std::string>("teamname") << " as number " << wm().getMyUnum()
+              << " on the " << serversetting::getTeamIndexName(wm().getOurTeamIndex()) << " side" << std::endl;
     perform(beamAndInit(myFormation().beforeKickOffBeam));
     return true;
 }
