@@ -412,7 +412,7 @@ CycleStats runCycleSession(const std::vector<std::string>& lines)
     std::vector<Clock::time_point> sent(cycles);
     std::vector<std::vector<int>> delays(cycles); // arrival - send, microseconds
     std::vector<std::string> wrong;
-    float now = 10.0f;
+    float now = 0.62f; // the handshake's last message: the clock goes on from it
     std::string skippedTime;
     const Clock::time_point start = Clock::now() + std::chrono::milliseconds(20);
     for (int k = 0; k < cycles; ++k) {
@@ -886,7 +886,8 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
         handshake(server, lines, false);
         ASSERT_FALSE(HasFatalFailure());
         for (int k = 0; k < 5; ++k) {
-            ASSERT_TRUE(server.sendFrame(withTime(lines[100 + k], 30.0f + 0.02f * k)));
+            // the clock goes on from the handshake's last message (0.62)
+            ASSERT_TRUE(server.sendFrame(withTime(lines[100 + k], 0.64f + 0.02f * k)));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ASSERT_TRUE(server.sendFrame(""));
@@ -942,6 +943,77 @@ TEST(AgentProgram, AnEndInAFaultIsSaidAndEndsWithStatus1)
         EXPECT_EQ(agent.status(), 1);
         EXPECT_EQ(agent.err(),
                   "TeamPlayer::init() line 2 of the replayed log is empty before the uniform number came\n");
+    }
+}
+
+// How the server's link ends sets the agent's end: a close, or the reset of
+// the server's stop, is the normal end once playing (silent, status 0) and a
+// failed start-up before the uniform number; a frame of length 0 or one
+// longer than the limit, before or after the uniform number, is a fault said
+// in one line (status 1).
+TEST(AgentProgram, TheLinksEndSetsTheExitStatus)
+{
+    const std::vector<std::string> lines = recordedLines();
+    const std::string tooLong("\x00\x10\x00\x01(time (now", 14); // 1048577 bytes announced
+    const std::string why = "the server sent a frame of 1048577 bytes, longer than the limit of 1048576";
+    enum End
+    {
+        CLOSE,
+        RESET,
+        EMPTY,
+        TOO_LONG
+    };
+    const struct
+    {
+        const char* what;
+        bool joined; ///< after the uniform number came
+        End end;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a close", true, CLOSE, 0, ""},
+        {"a reset", true, RESET, 0, ""},
+        {"a reset before the uniform number", false, RESET, 1,
+         "TeamPlayer::init() the server closed the link before the uniform number came\n"},
+        {"an empty frame", true, EMPTY, 1, "[Sense Thread] the server sent an empty message: the agent stops\n"},
+        {"a frame over 1 MiB", true, TOO_LONG, 1, "[Sense Thread] " + why + ": the agent stops\n"},
+        {"a frame over 1 MiB before the uniform number", false, TOO_LONG, 1,
+         "TeamPlayer::init() " + why + " before the uniform number came\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        addKeyFrames(dir);
+        ScriptedServer server;
+        AgentProcess agent(playerArgs(server), dir.path());
+        if (c.joined) {
+            handshake(server, lines, false);
+            ASSERT_FALSE(HasFatalFailure());
+            for (int k = 0; k < 5; ++k) {
+                ASSERT_TRUE(server.sendFrame(withTime(lines[100 + k], 0.64f + 0.02f * k)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } else {
+            ASSERT_NO_FATAL_FAILURE(joinScene(server, lines[0]));
+            ASSERT_TRUE(server.sendFrame(lines[1]));
+        }
+        switch (c.end) {
+        case CLOSE:
+            server.closeClient();
+            break;
+        case RESET:
+            server.resetClient();
+            break;
+        case EMPTY:
+            ASSERT_TRUE(server.sendFrame(""));
+            break;
+        case TOO_LONG:
+            ASSERT_TRUE(server.sendBytes(tooLong));
+            break;
+        }
+        ASSERT_TRUE(agent.wait(slow(5000))) << "no exit";
+        EXPECT_EQ(agent.status(), c.status);
+        EXPECT_EQ(withoutStopReport(agent.err()), c.err);
     }
 }
 
@@ -1063,7 +1135,7 @@ TEST(AgentProgram, ReadingsThatCanNotBeRealLeaveTheCycleRunning)
     ASSERT_FALSE(HasFatalFailure());
 
     const char* const values[] = {"1e12", "1e30", "-3.85e10", "3e38", "1e39", "-1e300", "inf", "-inf", "nan"};
-    float now = 30.0f;
+    float now = 0.62f; // the handshake's last message: the clock goes on from it
     int commands = 0, unanswered = 0, cases = 0;
     std::vector<std::string> bad;
     auto exchange = [&](const std::string& msg) {

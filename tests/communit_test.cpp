@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,6 +181,76 @@ TEST_F(CommUnitTest, AnEmptyMessageTellsWhy)
         bool fault = false;
         EXPECT_EQ(cu.endingText(&fault), l.why);
         EXPECT_EQ(fault, l.ending == CommUnit::BLANK_LINE);
+    }
+}
+
+// A link that ends otherwise than by a close: a frame longer than the limit
+// and a receive error are faults and say so; a reset is how the server ends
+// its links when it stops, so it is a close.
+TEST_F(CommUnitTest, AFailedReceiveTellsWhy)
+{
+    enum How
+    {
+        TOO_LONG,
+        RESET,
+        NOT_A_SOCKET
+    };
+    const struct
+    {
+        How how;
+        CommUnit::Ending ending;
+        const char* text;
+        bool fault;
+    } cases[] = {
+        {TOO_LONG, CommUnit::FRAME_TOO_LONG,
+         "the server sent a frame of 1048577 bytes, longer than the limit of 1048576", true},
+        {RESET, CommUnit::LINK_CLOSED, "the server closed the link", false},
+        {NOT_A_SOCKET, CommUnit::RECEIVE_FAILED,
+         "the link to the server failed (Received failed (recv()): Socket operation on non-socket)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LoopbackPeer peer;
+        cu.connect("127.0.0.1", peer.port());
+        ASSERT_TRUE(peer.accept());
+        peer.write(frame("(a)"));
+        std::string msg;
+        cu >> msg;
+        ASSERT_EQ(msg, "(a)");
+        if (c.how == TOO_LONG) {
+            peer.write(std::string("\x00\x10\x00\x01", 4));
+        } else if (c.how == RESET) {
+            peer.resetConnection();
+        } else {
+            // the link's descriptor now names a file: its receive fails
+            int fd = -1;
+            for (int d = 0; d < 1024 && fd < 0; ++d) {
+                sockaddr_in addr{};
+                socklen_t len = sizeof(addr);
+                if (::getpeername(d, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+                    addr.sin_family == AF_INET && ntohs(addr.sin_port) == peer.port())
+                    fd = d;
+            }
+            ASSERT_GE(fd, 0);
+            const int null = ::open("/dev/null", O_RDONLY);
+            ASSERT_GE(null, 0);
+            ASSERT_EQ(::dup2(null, fd), fd);
+            ::close(null);
+        }
+        for (int again = 0; again < 2; ++again) { // the link stays ended
+            msg = "stale";
+            testing::internal::CaptureStdout();
+            EXPECT_NO_THROW(cu >> msg);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(msg, "");
+            EXPECT_EQ(cu.ending(), c.ending);
+            bool fault = !c.fault;
+            EXPECT_EQ(cu.endingText(&fault), c.text);
+            EXPECT_EQ(fault, c.fault);
+            if (c.how == RESET)
+                break; // after the reset the link reads as closed
+        }
+        cu.disconnect();
     }
 }
 

@@ -201,6 +201,18 @@ public:
         return ::poll(&p, 1, timeoutMs) == 0;
     }
 
+    /// Drops the accepted connection with a reset instead of an orderly close.
+    void resetConnection()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mConn >= 0) {
+            const linger hard{1, 0};
+            ::setsockopt(mConn, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+            ::close(mConn);
+        }
+        mConn = -1;
+    }
+
     /// Closes the accepted connection.
     void closeConnection()
     {

@@ -229,6 +229,12 @@ public:
         const uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
         std::string bytes(reinterpret_cast<const char*>(&n), 4);
         bytes += payload;
+        return sendBytes(bytes);
+    }
+
+    /// Sends @p bytes as they are, without framing.
+    bool sendBytes(const std::string& bytes)
+    {
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t r = ::send(mClient, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -290,6 +296,16 @@ public:
 
     /// Bytes received but not yet handed out as frames.
     const std::string& pending() const { return mBuf; }
+
+    /// Drops the client's link with a reset, as the simulation server does when it stops.
+    void resetClient()
+    {
+        if (mClient >= 0) {
+            const linger hard{1, 0};
+            ::setsockopt(mClient, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+        }
+        closeClient();
+    }
 
     void closeClient()
     {

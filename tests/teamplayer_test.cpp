@@ -54,13 +54,20 @@ protected:
         perception::GameState::setOurTeamIndex(TI_LEFT);
     }
 
-    /** A new cycle in @p mode, standing; me at (x, y) facing +x; the ball at (bx, by). */
-    void cycle(const std::string& mode, float x, float y, float bx, float by)
+    /**
+     * A new cycle in @p mode, standing; me at (x, y) facing +x; the ball at
+     * (bx, by); with @p spread the legs out of the start pose (the right hip
+     * rolled as a robot that joined with others comes onto the field).
+     */
+    void cycle(const std::string& mode, float x, float y, float bx, float by, bool spread = false)
     {
         mT += 0.02f;
         Sense s;
         s.playMode = mode;
-        s.at(mT).allJoints(0.0f).apply(true);
+        s.at(mT).allJoints(0.0f);
+        if (spread)
+            s.joint("rlj2", -27.64f);
+        s.apply(true);
         placeMe(x, y, 0.0f);
         placeBall(bx, by);
     }
@@ -133,6 +140,59 @@ TEST_F(TeamPlayerTest, GoalModesBeamToTheirSpots)
     mT += 1.0f;
     cycle("Goal_Right", 0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_NE(player().dispatch()->command().find("(beam -5 0 0)"), std::string::npos);
+}
+
+// The wait for the legs in the start pose and its beams belong to the
+// start-up: a later beaming mode neither waits, nor warns, nor sends beams
+// left over from it.
+TEST_F(TeamPlayerTest, TheStartUpsWaitEndsWithItsPlayMode)
+{
+    as(Formation::PT_ATTACKER_CENTRAL, 4);
+    const std::string waits = "[WARNING] the legs are out of the start pose after joining (rlj2 27.64 degrees off): "
+                              "the squat waits until they are in it\n";
+    {
+        SCOPED_TRACE("joined during play, the first goal minutes later");
+        cycle("PlayOn", 0.0f, 0.0f, 3.0f, 0.0f, true);
+        ASSERT_TRUE(beamOf(player().beamAndInit(mEntry.beforeKickOffBeam))); // as the start-up does
+        mT += 120.0f;
+        cycle("Goal_Left", 0.0f, 0.0f, 0.0f, 0.0f, true);
+        ASSERT_TRUE(beamOf(player().dispatch()));
+        testing::internal::CaptureStderr();
+        int beams = 0;
+        for (int i = 0; i < 10; ++i) {
+            cycle("Goal_Left", -4.0f, 0.0f, 0.0f, 0.0f, true);
+            beams += beamOf(player().dispatch()) ? 1 : 0;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(beams, 0);
+    }
+    {
+        SCOPED_TRACE("the legs came back just before the kick-off");
+        player().resetForTest();
+        as(Formation::PT_ATTACKER_CENTRAL, 4);
+        testing::internal::CaptureStderr();
+        cycle("BeforeKickOff", 0.0f, 0.0f, 0.0f, 0.0f, true);
+        ASSERT_TRUE(beamOf(player().dispatch()));
+        cycle("BeforeKickOff", -3.2f, 1.3f, 0.0f, 0.0f, true);
+        EXPECT_FALSE(beamOf(player().dispatch())) << "the wait";
+        // the legs back: beamed once more, and the kick-off comes the next cycle
+        cycle("BeforeKickOff", -3.2f, 1.3f, 0.0f, 0.0f);
+        EXPECT_TRUE(beamOf(player().dispatch()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), waits);
+        for (int i = 0; i < 5; ++i) {
+            cycle("KickOff_Right", -3.2f, 1.3f, 0.0f, 0.0f);
+            EXPECT_FALSE(beamOf(player().dispatch()));
+        }
+        mT += 60.0f;
+        cycle("Goal_Left", -3.2f, 1.3f, 0.0f, 0.0f);
+        ASSERT_TRUE(beamOf(player().dispatch()));
+        int beams = 0;
+        for (int i = 0; i < 10; ++i) {
+            cycle("Goal_Left", -4.0f, 0.0f, 0.0f, 0.0f);
+            beams += beamOf(player().dispatch()) ? 1 : 0;
+        }
+        EXPECT_EQ(beams, 0) << "a beam left over from the start-up";
+    }
 }
 
 TEST_F(TeamPlayerTest, GoalKicksByNumberAndType)

@@ -76,6 +76,13 @@ protected:
 
     static bool feed(const synthetic::Message& m) { return feed(m.text()); }
 
+    /** The perceptions after @p from and before @p to, 20 ms apart, passed over as a slow think cycle does. */
+    static void passOver(float from, float to)
+    {
+        for (int k = 1; from + 0.02f * k < to - 0.01f; ++k)
+            wm().passOver(from + 0.02f * k);
+    }
+
     static synthetic::Message at(float now, const std::string& pm = "PlayOn")
     {
         synthetic::Message m;
@@ -267,6 +274,107 @@ TEST_F(WorldModelTest, ClockMovesWhenSeveralFramesAgree)
     for (float t : {900.0f, 300.0f, 900.02f, 300.02f})
         EXPECT_FALSE(feed(at(t))) << t;
     EXPECT_TRUE(feed(at(10.08f)));
+}
+
+// A jump of the clock is followed only when the frames after it confirm it;
+// a lone frame, of any size, holds off none of the real frames after it.
+TEST_F(WorldModelTest, LoneTimeJumpsLeaveTheRealFramesRunning)
+{
+    const float step = core::WorldModel::max_clock_step;
+    ASSERT_GT(step, 0.1f);
+    ASSERT_LT(step, 1.0f);
+    const struct
+    {
+        const char* what;
+        float jump; ///< from the last real frame (2.20) to the odd one
+    } jumps[] = {
+        {"a few cycles", 0.10f}, {"1 s", 1.0f}, {"30 s", 30.0f}, {"59 s", 59.0f}, {"61 s", 61.0f}, {"1 s back", -1.0f},
+    };
+    for (const auto& j : jumps) {
+        for (bool confirmed : {false, true}) {
+            SCOPED_TRACE(std::string(j.what) + (confirmed ? ", confirmed" : ", lone"));
+            test_state::resetForTest();
+            wm().reset();
+            std::vector<float> taken;
+            for (int k = 1; k <= 10; ++k) {
+                const float t = 2.0f + 0.02f * k;
+                ASSERT_TRUE(feed(at(t)));
+                taken.push_back(t);
+            }
+            const bool small = std::fabs(j.jump) <= step;
+            // the odd frame, then 30 frames that go on from it (confirmed)
+            // or from the real clock (lone)
+            const float odd = 2.20f + j.jump;
+            const float from = confirmed ? odd : 2.20f;
+            EXPECT_EQ(feed(at(odd)), small) << "the odd frame";
+            if (confirmed && small)
+                taken.push_back(odd);
+            else if (confirmed)
+                taken.clear(); // the new clock starts a new history
+            for (int k = 1; k <= 30; ++k) {
+                const float t = from + 0.02f * k;
+                // a jump is confirmed by the frames after it: refused until
+                // max_time_jump_run frames in a row (the odd one the first) agree
+                const bool expect = !(confirmed && !small && k < core::WorldModel::max_time_jump_run - 1);
+                EXPECT_EQ(feed(at(t)), expect) << "frame " << k << " at " << t;
+                if (expect)
+                    taken.push_back(t);
+            }
+            std::vector<float> held;
+            for (const auto& p : wm().getPerceptions())
+                held.push_back(p->time().now());
+            ASSERT_EQ(held.size(), taken.size());
+            for (std::size_t i = 0; i < held.size(); ++i)
+                EXPECT_NEAR(held[i], taken[i], 1e-3f) << i;
+            EXPECT_NEAR(wm().getSimTime(), from + 0.6f, 1e-3f);
+            EXPECT_NEAR(wm().getLostSimTime(), 0.0f, 1e-4f);
+            EXPECT_FLOAT_EQ(wm().getAverageStepTime(), 0.02f);
+        }
+    }
+}
+
+// A lone frame of a few cycles ahead is taken, then leaves with what it
+// brought: its goal is not counted (nor counted twice with the real one) and
+// its play mode is not left behind.
+TEST_F(WorldModelTest, ALoneFrameAheadLeavesWithItsGoal)
+{
+    GameState::setOurTeamIndex(TI_LEFT);
+    const struct
+    {
+        const char* what;
+        const char* lone;     ///< play mode of the lone frame
+        const char* real;     ///< play mode of the real frame after it
+        int ourAfterReal;     ///< our goals once the real frame is taken
+        const char* modeThen; ///< play mode then
+    } cases[] = {
+        {"a lone goal", "Goal_Left", "PlayOn", 0, "PlayOn"},
+        {"a goal seen early", "Goal_Left", "Goal_Left", 1, "Goal_Left"},
+        {"a lone play on", "PlayOn", "PlayOn", 0, "PlayOn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wm().reset();
+        for (int k = 1; k <= 5; ++k)
+            ASSERT_TRUE(feed(at(2.0f + 0.02f * k)));
+        ASSERT_TRUE(feed(at(2.20f, c.lone)));
+        ASSERT_TRUE(feed(at(2.12f, c.real)));
+        EXPECT_EQ(wm().getOurGoal(), c.ourAfterReal);
+        EXPECT_EQ(wm().getPlayMode(), getPlayModeByName(std::string(c.modeThen)));
+        EXPECT_NEAR(wm().getSimTime(), 2.12f, 1e-4f);
+        EXPECT_NEAR(wm().getLostSimTime(), 0.0f, 1e-4f);
+        EXPECT_EQ(wm().getPerceptions().size(), 6u);
+        // the goal when it really comes counts once
+        ASSERT_TRUE(feed(at(2.14f, "Goal_Left")));
+        ASSERT_TRUE(feed(at(2.16f, "Goal_Left")));
+        EXPECT_EQ(wm().getOurGoal(), 1);
+        EXPECT_EQ(wm().getOppGoal(), 0);
+    }
+    // a frame between two that are one cycle apart is no proof of a lone one
+    wm().reset();
+    ASSERT_TRUE(feed(at(2.00f)));
+    ASSERT_TRUE(feed(at(2.02f)));
+    EXPECT_FALSE(feed(at(2.01f)));
+    EXPECT_NEAR(wm().getSimTime(), 2.02f, 1e-4f);
 }
 
 TEST_F(WorldModelTest, HistoryHoldsTheNewestHundred)
@@ -711,6 +819,7 @@ TEST_F(WorldModelTest, FirstGyroIntegrationIsBounded)
     ASSERT_TRUE(feed(m));
     EXPECT_NEAR(wm().getMyBodyAng().x(), 0.2, 1e-4);
     m.now = 255.00f;
+    passOver(250.00f, 255.00f);
     ASSERT_TRUE(feed(m));
     EXPECT_NEAR(wm().getMyBodyAng().x(), 0.2 + 1.0, 1e-3);
     m.now = 255.02f;
@@ -1044,6 +1153,7 @@ TEST_F(WorldModelTest, BallFarFromWhereItRolledAfterAGapIsPutThere)
     m = at(3.60f);
     seeFlags(m, cam, fourFlags);
     seeBall(m, cam, Vector3f(1.2f, 0.9f, 0.042f));
+    passOver(3.00f, 3.60f);
     ASSERT_TRUE(feed(m));
     expectNearPos(wm().getBallGlobalPos(), Vector3f(1.2f, 0.9f, 0.042f), 0.01f, false);
     expectNearPos(wm().getBallGlobalVel(), Vector3f(0, 0, 0), 1e-6f);

@@ -2,9 +2,10 @@
 // starts the team player and runs its threads until the server closes the
 // link.
 //
-// Exit status: 0 after a normal end (the server closed the link, the
-// replayed log ended) and after --help; 1 when the server's messages end in
-// a fault (an empty frame, an empty line in a replayed log), when the formation
+// Exit status: 0 after a normal end (the server closed or reset the link,
+// the replayed log ended) and after --help; 1 when the server's messages end
+// in a fault (an empty frame, a frame longer than the limit, another receive
+// error, an empty line in a replayed log), when the formation
 // or the robot model (scene files under /usr/local/share/rcssserver3d/)
 // can't be used or the start-up with the server fails;
 // 2 when the command line can't be used. Any other failure that reaches this

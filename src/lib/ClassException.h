@@ -48,6 +48,7 @@ public:
     explicit ClassException(const std::string& message, bool inclSysMsg = true)
     {
         const int err = errno; // before anything below can touch it
+        mError = inclSysMsg ? err : 0;
         mMessage = message;
         if (inclSysMsg) {
             mMessage += ": ";
@@ -57,9 +58,12 @@ public:
     }
 
     const char* what() const noexcept override { return mMessage.c_str(); }
+    /// the error number whose text the message carries (0: none)
+    int systemError() const noexcept { return mError; }
 
 private:
     std::string mMessage;
+    int mError;
 };
 
 #endif // LORVANE_CLASS_EXCEPTION_H

@@ -1,9 +1,10 @@
 #include "CommUnit.h"
 
+#include <cerrno>
 #include <ostream>
 #include <sstream>
 
-CommUnit::CommUnit() : mEnding(NOT_ENDED), mLogLine(0) {}
+CommUnit::CommUnit() : mEnding(NOT_ENDED), mLogLine(0), mRefusedLength(0) {}
 
 CommUnit::~CommUnit()
 {
@@ -36,7 +37,22 @@ CommUnit& CommUnit::operator>>(std::string& msg)
 {
     mEnding = NOT_ENDED;
     if (mNetSS) {
-        *mNetSS >> msg;
+        try {
+            *mNetSS >> msg;
+        } catch (const ClassException<net::Socket>& e) {
+            msg.clear();
+            mRefusedLength = mNetSS->refusedFrameLength();
+            if (mRefusedLength > 0) {
+                mEnding = FRAME_TOO_LONG;
+            } else if (e.systemError() == ECONNRESET) {
+                // the server's stop, at the end of a game too, resets its links
+                mEnding = LINK_CLOSED;
+            } else {
+                mEnding = RECEIVE_FAILED;
+                mFailure = e.what();
+            }
+            return *this;
+        }
         if (msg.empty())
             mEnding = mNetSS->linkEnded() ? LINK_CLOSED : EMPTY_FRAME;
     } else if (mIFSS) {
@@ -68,6 +84,15 @@ std::string CommUnit::endingText(bool* fault) const
     case BLANK_LINE:
         isFault = true;
         text = "line " + std::to_string(mLogLine) + " of the replayed log is empty";
+        break;
+    case FRAME_TOO_LONG:
+        isFault = true;
+        text = "the server sent a frame of " + std::to_string(mRefusedLength) + " bytes, longer than the limit of " +
+               std::to_string(net::max_frame_length);
+        break;
+    case RECEIVE_FAILED:
+        isFault = true;
+        text = "the link to the server failed (" + mFailure + ")";
         break;
     default:
         text = "the server closed the link";

@@ -38,11 +38,13 @@ public:
     /// Why the last >> gave an empty message.
     enum Ending
     {
-        NOT_ENDED,   ///< it gave a message, or its receive failed with an error
-        LINK_CLOSED, ///< the server closed the link
-        EMPTY_FRAME, ///< the server sent a frame of length 0
-        LOG_ENDED,   ///< the replayed log has no more lines
-        BLANK_LINE   ///< the replayed log has an empty line (its number: endingText())
+        NOT_ENDED,      ///< it gave a message
+        LINK_CLOSED,    ///< the server closed the link (also by a reset, as the server does when it stops)
+        EMPTY_FRAME,    ///< the server sent a frame of length 0
+        LOG_ENDED,      ///< the replayed log has no more lines
+        BLANK_LINE,     ///< the replayed log has an empty line (its number: endingText())
+        FRAME_TOO_LONG, ///< the server sent a frame longer than net::max_frame_length
+        RECEIVE_FAILED  ///< the receive failed with another error than a reset
     };
     Ending ending() const { return mEnding; }
     /// The ending in words, e.g. "the server closed the link"; @p fault
@@ -51,8 +53,8 @@ public:
     std::string endingText(bool* fault = nullptr) const;
 
     /// One message: a frame's payload, or the next line of the log; empty
-    /// when the link or log has ended. Receive errors throw
-    /// ClassException<net::Socket>.
+    /// when the link or log has ended, also by a receive error (ending()
+    /// says why).
     CommUnit& operator>>(std::string& msg);
 
     /// Appends text to the frame being assembled (dropped unless connected by TCP).
@@ -84,6 +86,10 @@ private:
     Ending mEnding;
     /// lines read from the log being replayed
     unsigned long mLogLine;
+    /// the refused frame's length (FRAME_TOO_LONG) or the receive error's
+    /// text (RECEIVE_FAILED)
+    unsigned long mRefusedLength;
+    std::string mFailure;
 };
 
 #endif // LORVANE_COMM_UNIT_H

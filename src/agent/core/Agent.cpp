@@ -159,7 +159,11 @@ void Agent::senseThread()
         }
         {
             boost::lock_guard<boost::mutex> perLock(mPerMutex);
-            mPer = p; // an older perception not yet taken is dropped
+            // an older perception not yet taken is dropped; its time still
+            // counts for the world model's clock
+            if (mPer)
+                mPassedOver.push_back(mPer->time().now());
+            mPer = p;
             {
                 boost::lock_guard<boost::mutex> timeLock(mTimeMutex);
                 mLastSenseTime = Clock::now();
@@ -177,11 +181,15 @@ void Agent::thinkThread()
     WorldModel& wm = WorldModel::GetSingleton();
     while (mIsAlive.load()) {
         boost::shared_ptr<perception::Perception> p;
+        std::vector<float> passedOver;
         {
             boost::unique_lock<boost::mutex> lock(mPerMutex);
             mPerCond.wait(lock, [this] { return mPer || !mIsAlive.load(); });
             p.swap(mPer);
+            passedOver.swap(mPassedOver);
         }
+        for (float t : passedOver)
+            wm.passOver(t);
         if (!p) {
             // woken without a perception: the agent stops
             std::cerr << "[Think Thread] the generatored perception @ " << wm.getSimTime() << " is failed."

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -90,6 +91,8 @@ private:
     void stop();
 
     boost::shared_ptr<perception::Perception> mPer;
+    /// the times of the perceptions that mPer replaced before the think thread took them
+    std::vector<float> mPassedOver;
     boost::shared_ptr<action::Action> mAct;
     boost::shared_ptr<action::Action> mLastAction;
     Clock::time_point mLastActTime;

@@ -63,6 +63,13 @@ void WorldModel::reset()
     mHasDefaultPerception = true;
     mTimeJumpRun = 0;
     mTimeJumpLast = 0.0f;
+    mClockStarted = false;
+    mClockTime = 0.0f;
+    mClockBefore = 0.0f;
+    mNewClockPending = false;
+    mOurGoalBeforeNewest = 0;
+    mOppGoalBeforeNewest = 0;
+    mEnoughFlagsBeforeNewest = 0.0f;
     mSimCycle = 0;
     mStartSimTime = 0.0f;
     mLostSimTime = 0.0f;
@@ -173,26 +180,43 @@ bool WorldModel::updatePerception(TPerceptionPtr p, TActionPtr lastAction)
 {
     if (!p)
         return false;
-    const TPerceptionPtr last = mPerceptions.back();
-    const Perception& lp = *last;
     const float now = p->time().now();
     // refused perceptions change nothing; a time that can't be a clock is
     // refused alone and leaves the clock as it was
     if (!std::isfinite(now) || std::fabs(now) >= max_sim_time)
         return false;
-    const float deltaTime = now - lp.time().now();
-    bool newClock = false;
-    if (!mHasDefaultPerception && std::fabs(deltaTime) > max_time_jump) {
-        // far from the running clock, either way: refused, unless a few
-        // perceptions in a row agree on the new clock
-        if (!acceptTimeJump(now))
-            return false;
-        newClock = true;
-    } else if (!(deltaTime > 0.0f)) {
+    // the default record's time 0 is no clock, but nothing comes before it
+    if (mHasDefaultPerception && !(now > mPerceptions.back()->time().now()))
         return false;
+    bool newClock = false;
+    switch (judgeTime(now)) {
+    case TIME_REFUSED:
+        return false;
+    case TIME_NEW_CLOCK:
+        newClock = true;
+        break;
+    case TIME_AFTER_LONE:
+        // the newest held ran ahead alone: this one takes its place
+        if (!mHasDefaultPerception && mPerceptions.back()->time().now() > now)
+            dropNewest();
+        break;
+    case TIME_GOES_ON:
+        break;
     }
-    mTimeJumpRun = 0;
+    if (mNewClockPending) {
+        // confirmed by perceptions that the think thread passed over
+        newClock = true;
+        mNewClockPending = false;
+    }
+    const float deltaTime = now - mPerceptions.back()->time().now();
+    if (!newClock && !(deltaTime > 0.0f))
+        return false;
 
+    const TPerceptionPtr last = mPerceptions.back();
+    const Perception& lp = *last;
+    mOurGoalBeforeNewest = mOurGoal;
+    mOppGoalBeforeNewest = mOppGoal;
+    mEnoughFlagsBeforeNewest = mLastTimeSeeEnoughFlags;
     countGoal(lp, *p);
     mLostSimTime = (mHasDefaultPerception || newClock) ? 0.0f : deltaTime - sim_step;
     if (!newClock)
@@ -220,10 +244,56 @@ bool WorldModel::updatePerception(TPerceptionPtr p, TActionPtr lastAction)
     return true;
 }
 
+void WorldModel::passOver(float now)
+{
+    if (std::isfinite(now) && std::fabs(now) < max_sim_time && judgeTime(now) == TIME_NEW_CLOCK)
+        mNewClockPending = true;
+}
+
+WorldModel::TimeVerdict WorldModel::judgeTime(float now)
+{
+    if (!mClockStarted) {
+        mClockStarted = true;
+        mClockTime = mClockBefore = now;
+        return TIME_GOES_ON;
+    }
+    const float delta = now - mClockTime;
+    if (std::fabs(delta) > max_clock_step) {
+        // far from the running clock, either way: refused, unless a few
+        // perceptions in a row agree on the new clock
+        if (!acceptTimeJump(now))
+            return TIME_REFUSED;
+        mTimeJumpRun = 0;
+        mClockTime = mClockBefore = now;
+        return TIME_NEW_CLOCK;
+    }
+    if (delta > 0.0f) {
+        mTimeJumpRun = 0;
+        mClockBefore = mClockTime;
+        mClockTime = now;
+        return TIME_GOES_ON;
+    }
+    // a step of one cycle leaves no room for a real frame in between
+    if (mClockTime - mClockBefore > 1.5f * sim_step && now > mClockBefore) {
+        mTimeJumpRun = 0;
+        mClockTime = now;
+        return TIME_AFTER_LONE;
+    }
+    return TIME_REFUSED;
+}
+
+void WorldModel::dropNewest()
+{
+    mPerceptions.pop_back();
+    mOurGoal = mOurGoalBeforeNewest;
+    mOppGoal = mOppGoalBeforeNewest;
+    mLastTimeSeeEnoughFlags = mEnoughFlagsBeforeNewest;
+}
+
 bool WorldModel::acceptTimeJump(float now)
 {
     const float sinceLast = now - mTimeJumpLast;
-    if (mTimeJumpRun > 0 && sinceLast > 0.0f && sinceLast <= max_time_jump)
+    if (mTimeJumpRun > 0 && sinceLast > 0.0f && sinceLast <= max_clock_step)
         ++mTimeJumpRun;
     else
         mTimeJumpRun = 1;

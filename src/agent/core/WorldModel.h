@@ -62,12 +62,16 @@ public:
      */
     static constexpr float max_sim_time = 100000.0f;
     /**
-     * A perception more than this (s) after the newest one held is refused
-     * as implausible, unless max_time_jump_run perceptions in a row agree
-     * on the new clock (each newer than the one before, by no more than
-     * this).
+     * The clock's rule. A perception up to this (s) newer than the newest
+     * one held continues the clock and is taken at once. One farther from
+     * it, ahead or behind, is a jump: refused, unless max_time_jump_run
+     * perceptions in a row confirm the new clock (each newer than the one
+     * before, by no more than this), whose last one then starts a new
+     * history. A perception that continues the clock ends any such run, so
+     * a lone jump of any size holds off no real perception.
+     * 25 cycles: a lagging server or a slow cycle skips a few.
      */
-    static constexpr float max_time_jump = 60.0f;
+    static constexpr float max_clock_step = 0.5f;
     static constexpr int max_time_jump_run = 3;
     /** Marker position of a player the model does not hold. */
     static const math::Vector3f mIllegalPos;
@@ -86,13 +90,23 @@ public:
      * Takes in a new perception with the action performed last (from the
      * provider, see setLastActionProvider). False, with nothing changed,
      * for a null perception, one that is not newer than the newest held, or
-     * one whose time is not finite, too large or an implausible jump (see
-     * max_sim_time and max_time_jump): such a time is refused for its own
-     * perception only and never becomes the clock.
+     * one whose time is not finite, too large or a jump that is not
+     * confirmed (see max_sim_time and max_clock_step): such a time is
+     * refused for its own perception only and never becomes the clock.
+     * One exception: when the newest perception held stepped more than one
+     * cycle ahead of the one before it, and this one lies between the two,
+     * the newest was a lone frame: it leaves the history (with the goal it
+     * counted and its flag sighting) and this one is taken in its place.
      */
     bool update(TPerceptionPtr p);
     /** The same with the last performed action given directly. */
     bool update(TPerceptionPtr p, TActionPtr lastAction);
+    /**
+     * The time of a perception that came before the next one handed to
+     * update and is passed over: it counts for the clock's rule (it goes on
+     * with the clock, or belongs to a jump) as if it had been taken in.
+     */
+    void passOver(float now);
 
     /**
      * Where update(p) gets the last performed action from; the agent sets
@@ -370,6 +384,17 @@ private:
     bool updatePerception(TPerceptionPtr p, TActionPtr lastAction);
     /** Counts a jump to @p now; true once enough jumps in a row agree on the new clock. */
     bool acceptTimeJump(float now);
+    enum TimeVerdict
+    {
+        TIME_REFUSED,    ///< not newer than the clock, or a jump not yet confirmed
+        TIME_GOES_ON,    ///< goes on with the clock
+        TIME_NEW_CLOCK,  ///< the last of a run that confirms a jump
+        TIME_AFTER_LONE  ///< between the clock's last two times, which were more than a cycle apart: the last was lone
+    };
+    /** The clock's rule for a perception at @p now; moves the clock. */
+    TimeVerdict judgeTime(float now);
+    /** Drops the newest perception held and what it counted. */
+    void dropNewest();
     void countGoal(const perception::Perception& lp, const perception::Perception& p);
     void updateSelf();
     /** The camera from the flags with the body off its feet; false: they fix nothing (the camera is kept). */
@@ -414,6 +439,18 @@ private:
     /// refused jumps in a row that agree on a new clock, and the newest of them
     int mTimeJumpRun;
     float mTimeJumpLast;
+    /// the clock: the newest time that went on with it and the one before
+    /// (of perceptions taken in or passed over); a jump confirmed by passed
+    /// over ones starts a new history with the next one taken in
+    bool mClockStarted;
+    float mClockTime;
+    float mClockBefore;
+    bool mNewClockPending;
+    /// the goals counted and the last flag sighting before the newest
+    /// perception held came in (what dropping it as a lone frame restores)
+    int mOurGoalBeforeNewest;
+    int mOppGoalBeforeNewest;
+    float mEnoughFlagsBeforeNewest;
     std::atomic<float> mGameTime;
     TLastActionProvider mLastActionProvider;
     bool mAmILying;

@@ -21,7 +21,8 @@ Player::Player()
       mShotTime(0.0f), mShotMaxAng(0.0f), mShotPoint(0.0f, 0.0f), mShotBall(0.0f, 0.0f),
       mLastPassPoint(0.0f, 0.0f), mBeamSpot(0.0f, 0.0f, 0.0f), mBeamTime(-1.0f), mBeamCallTime(-1.0f),
       mBeamRetries(0), mStartPoseHeld(false), mStartPoseAwaited(false),
-      mBeamedOutOfPose(false), mStartPoseBeams(0), mStartPoseSince(-1.0f)
+      mBeamedOutOfPose(false), mStartPoseBeams(0), mStartPoseSince(-1.0f),
+      mStartUpMode(serversetting::PM_NULL)
 {
     resetGoalKeeperForTest();
 }

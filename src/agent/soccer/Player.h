@@ -132,7 +132,9 @@ public:
      * first held the start pose (every leg joint within start_pose_leg_err,
      * for at most start_pose_wait after the first call), the start pose is
      * played instead of the squat; a beam sent while they did not is sent
-     * once more when they do.
+     * once more when they do. That start-up lasts as long as the play mode
+     * of the first call: in a later play mode neither the wait nor its
+     * beams are left.
      */
     TActionPtr beamAndInit(const math::Vector3f& beamPos);
     TActionPtr kickTo(const math::Vector2f& goal, bool maxForce, bool walkSlow);
@@ -285,15 +287,17 @@ private:
     float mBeamCallTime;
     int mBeamRetries;
     // the start-up's wait for the legs in the start pose (see beamAndInit):
-    // they have held it since joining, or the wait has run out; the wait has
-    // been reported; the last beam was sent with the legs out of the pose;
-    // the beams still to send once they hold it; the server time of the
-    // first beamAndInit (-1: none yet)
+    // they have held it since joining, or the wait has run out, or the
+    // start-up is over; the wait has been reported; the last beam was sent
+    // with the legs out of the pose; the beams still to send once they hold
+    // it; the server time of the first beamAndInit (-1: none yet) and the
+    // play mode then, whose end ends the start-up
     bool mStartPoseHeld;
     bool mStartPoseAwaited;
     bool mBeamedOutOfPose;
     int mStartPoseBeams;
     float mStartPoseSince;
+    serversetting::TPlayMode mStartUpMode;
 
     enum StartPose
     {

@@ -222,8 +222,15 @@ Player::TActionPtr Player::beamAndInit(const Vector3f& beamPos)
     // after a beam to this spot, only a robot clearly away from it (moved by
     // someone else) is beamed again, and not before the estimate has caught up.
     const float now = wm().getSimTime();
-    if (mStartPoseSince < 0.0f)
+    if (mStartPoseSince < 0.0f) {
         mStartPoseSince = now;
+        mStartUpMode = wm().getPlayMode();
+    } else if (wm().getPlayMode() != mStartUpMode) {
+        // the start-up ended with the play mode that it began in (a player
+        // that joined during play is beamed next at a goal, minutes later)
+        mStartPoseHeld = true;
+        mStartPoseBeams = 0;
+    }
     if (now - mBeamCallTime > beam_phase_gap)
         mBeamTime = -1.0f; // a new beaming phase: nothing beamed yet
     mBeamCallTime = now;
@@ -695,6 +702,7 @@ void Player::resetSkillMemoryForTest()
     mBeamedOutOfPose = false;
     mStartPoseBeams = 0;
     mStartPoseSince = -1.0f;
+    mStartUpMode = serversetting::PM_NULL;
 }
 
 } // namespace soccer

@@ -26,7 +26,7 @@ unsigned short checkedPort(int port)
 template <class SOCKET>
 SocketStream<SOCKET>::SocketStream(const std::string& host, int port)
     : SOCKET(host, checkedPort(port)), mRecvBuf(new char[default_recv_buffer_size + 1]()),
-      mRecvBufSize(default_recv_buffer_size), mRecvdLen(0), mLinkEnded(false)
+      mRecvBufSize(default_recv_buffer_size), mRecvdLen(0), mLinkEnded(false), mRefusedLength(0)
 {}
 
 template <class SOCKET>
@@ -113,6 +113,7 @@ int SocketStream<SOCKET>::prefixedRecv(std::string& msg)
     if (len > max_frame_length) {
         // The length bytes stay held: every later receive on this link fails
         // the same way instead of reading payload bytes as a length.
+        mRefusedLength = len;
         errno = EMSGSIZE;
         throw SocketException("Received failed (frame length " + std::to_string(len) + " exceeds " +
                                   std::to_string(max_frame_length) + " bytes)",

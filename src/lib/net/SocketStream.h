@@ -39,6 +39,9 @@ public:
     /// true once a receive has found the link closed (or failed): an empty
     /// message after that is the end of the link, not a frame of length 0
     bool linkEnded() const { return mLinkEnded; }
+    /// the length field of a frame refused as longer than max_frame_length
+    /// (0: none was)
+    uint32_t refusedFrameLength() const { return mRefusedLength; }
 
 protected:
     /// appends text to the frame being assembled
@@ -63,6 +66,8 @@ protected:
     uint32_t mRecvdLen;
     /// a receive found the link closed
     bool mLinkEnded;
+    /// the length field of a frame refused as too long (0: none)
+    uint32_t mRefusedLength;
 };
 
 /**
