@@ -382,4 +382,43 @@ TEST_F(StepTest, AsideNotOnWhenChestToChestWithAnOpponent)
     EXPECT_FLOAT_EQ(Step::sideStepAround(Vector2f(0.2f, 0.0f), 0.0f), -0.05f);     // straight ahead
 }
 
+TEST_F(StepTest, AsideTimedFromTheStepTaken)
+{
+    // the aside replaces the step the limits made, so its change from the
+    // previous step, and with it the duration and the time control, is that
+    // of the aside: outwards 0.05 m a foot swings out and takes 1.15 times
+    // as long, across it does not, and after a step 0.04 m to the same side
+    // it is a small step, quick
+    const Vector2f me = wm().getMyGlobalPos2D();
+    struct Case
+    {
+        const char* what;
+        bool sidewaysBefore; // after a left step 0.04 m to the left
+        bool isLeft;
+        float opponentX;     // 0.25 m ahead, this far to the right
+        float sizeX, totalTime;
+        bool timeControl;
+    } cases[] = {
+        {"right foot outwards", false, false, -0.05f, 0.05f, 0.23f, true},
+        {"left foot outwards", false, true, 0.05f, -0.05f, 0.23f, true},
+        {"right foot across", false, false, 0.05f, -0.05f, 0.2f, false},
+        {"right foot across after a step aside", true, false, 0.05f, -0.05f, 0.14f, false},
+    };
+    for (const Case& c : cases) {
+        core::WorldModel::TPlayerPosMap none;
+        wm().setTestPlayers(none, none);
+        const auto pre = c.sidewaysBefore ? step(true, Vector2f(-0.2f, 0), 0.0f, nullptr, false) : nullptr;
+        const Vector2f preSize = pre ? pre->size() : Vector2f(0, 0);
+        core::WorldModel::TPlayerPosMap at{{2, math::Vector3f(me.x() + c.opponentX, me.y() + 0.25f, 0)}};
+        wm().setTestPlayers(none, at);
+        auto s = step(c.isLeft, Vector2f(0, 0.3f), 0.0f, pre, false);
+        EXPECT_NEAR(s->size().x(), c.sizeX, 1e-6f) << c.what;
+        EXPECT_EQ(s->size().y(), 0.0f) << c.what;
+        EXPECT_NEAR(s->sizeAcc().x(), s->size().x() - preSize.x(), 1e-6f) << c.what;
+        EXPECT_NEAR(s->sizeAcc().y(), s->size().y() - preSize.y(), 1e-6f) << c.what;
+        EXPECT_NEAR(s->getTotalTime(), c.totalTime, 1e-6f) << c.what;
+        EXPECT_EQ(s->getTimeControl(), c.timeControl) << c.what;
+    }
+}
+
 } // namespace

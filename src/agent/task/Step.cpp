@@ -305,11 +305,13 @@ Step::Step(bool isLeft, bool bull, const Vector2f& size, AngDeg dir, TConstStepP
     // short steps forward and back beside an opponent
     if (isOpponentNear())
         mSize.y() = clamp(mSize.y(), -near_opponent_step, near_opponent_step);
-    // chest to chest with an opponent: aside, not on
+    // chest to chest with an opponent: aside, not on; the duration and the
+    // time control below follow the change of the step taken
     const float aside = sideStepAroundOpponent();
     if (aside != 0.0f) {
         mSize.y() = std::min(mSize.y(), 0.0f);
         mSize.x() = aside;
+        mSizeAcc = mSize - preSize;
     }
 
     // the lift: lower for a short step
